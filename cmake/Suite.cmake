@@ -1,0 +1,107 @@
+# Build helpers shared by every subsystem.
+#
+#   suite_library(name SOURCES ... [LIBS ...])   logic of a program, linked by
+#                                                its main, its tests and benches
+#   suite_program(name SOURCES ... [LIBS ...])   an executable users run
+#   suite_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+#                                                a GoogleTest binary under CTest
+#   suite_fuzz(name SOURCES ... [LIBS ...] [CORPUS dir])
+#                                                a libFuzzer target (fuzz build)
+#   suite_bench(name SOURCES ... [LIBS ...])     a Google Benchmark binary
+
+if(SUITE_SANITIZE)
+  set(SUITE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+                            -fno-omit-frame-pointer -g)
+  add_compile_options(${SUITE_SANITIZER_FLAGS})
+  add_link_options(${SUITE_SANITIZER_FLAGS})
+endif()
+
+if(SUITE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SUITE_FUZZ needs clang (configure with CXX=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(NOT SUITE_FUZZ)
+  find_package(GTest REQUIRED)
+  find_package(benchmark QUIET)
+endif()
+
+function(suite_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+function(suite_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(SUITE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${name})
+endfunction()
+
+function(suite_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(SUITE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} suite_test_support GTest::gtest_main)
+  # End-to-end tests run the programs, so they must be built first.
+  get_property(programs GLOBAL PROPERTY SUITE_PROGRAMS)
+  if(programs)
+    add_dependencies(${name} ${programs})
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+function(suite_fuzz name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT SUITE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT SUITE_FUZZ_SECONDS)
+    set(SUITE_FUZZ_SECONDS 15)
+  endif()
+  # New inputs go to a scratch folder, so the committed seeds never change.
+  set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
+  file(MAKE_DIRECTORY ${scratch})
+  set(corpus)
+  if(A_CORPUS)
+    set(corpus ${A_CORPUS})
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${name} -max_total_time=${SUITE_FUZZ_SECONDS} -timeout=20
+                   -rss_limit_mb=4096 ${scratch} ${corpus})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+function(suite_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(SUITE_FUZZ OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+endfunction()
