@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <fnmatch.h>
+#include <fnmatch.h>  // no FNM_PERIOD: Windows patterns match dot files too
 #include <sys/stat.h>
 
 namespace platform {
@@ -51,7 +51,7 @@ bool listDirectory(const std::string& directory, const std::string& pattern,
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!all && fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) != 0)
+        if (!all && fnmatch(pattern.c_str(), name.c_str(), 0) != 0)
             continue;
         DirectoryEntry entry;
         struct stat st {};
