@@ -1,0 +1,19 @@
+#include "tests/support/run_program.h"
+
+#include <gtest/gtest.h>
+
+TEST(RovanceTMode, StopsAtTheNineMillionthTour)
+{
+    suite::RunOptions o;
+    o.args = {"a8", "t"};
+    o.timeoutMs = 1100 * 1000;
+    const suite::RunResult r = suite::runProgram("Rovance", o);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string progress = "|00,000,000,003,578,340,111 |00,000,000,004,464,360,629 |";
+    EXPECT_NE(r.out.find(progress), std::string::npos);
+    const std::string tour =
+        "\nA8C7E8G7H5G3H1F2H3G1E2C1A2B4A6B8D7F8H7G5F7H8G6H4G2E1C2A1B3A5B7D8E6F4D5F6G4H6G8E7F5D6E4D2B1"
+        "C3B5A3C4E5C6A7C8B6A4C5D3B2D1E3F1H2F3D4";
+    ASSERT_GE(r.out.size(), tour.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tour.size()), tour);
+}
