@@ -9,35 +9,34 @@ namespace {
 
 constexpr int kMaxRows = 18;
 
-// One pass of the search. The per-row masks live in arrays only so that a
-// step back can restore them; the current row's masks and candidates stay
-// in registers, and the counters are locals written back once.
-struct Pass {
-    uint32_t col[kMaxRows + 1];
-    uint32_t left[kMaxRows + 1];
-    uint32_t right[kMaxRows + 1];
-    uint32_t stack[kMaxRows + 1]; // stack[r]: row r's columns still to try
-};
-
+// One pass of the search. The current row's masks and candidates stay in
+// registers; a row's masks are saved only when the search moves below it
+// and reloaded only when it steps back. The last row is never entered: a
+// placement there is followed at once by the solution or the step back, so
+// it costs its two counts and no stores. The counters are locals written
+// back once.
 void run_pass(int32_t n, uint32_t full, bool middle_queen, uint32_t half,
               int64_t& solutions, int64_t& steps)
 {
-    Pass p;
-    p.col[0] = p.left[0] = p.right[0] = 0;
+    uint32_t saved_col[kMaxRows + 1];
+    uint32_t saved_left[kMaxRows + 1];
+    uint32_t saved_right[kMaxRows + 1];
+    uint32_t stack[kMaxRows + 1]; // stack[r]: row r's columns still to try
+    uint32_t col = 0, left = 0, right = 0;
     int row;
     uint32_t candidates;
     if (!middle_queen) {
         candidates = half - 1;
         row = 0;
     } else {
-        p.col[1] = half;
-        p.right[1] = half >> 1;
-        p.left[1] = half << 1;
-        p.stack[0] = 0;
+        col = half;
+        right = half >> 1;
+        left = half << 1;
+        stack[0] = 0;
         candidates = (half - 1) >> 1;
         row = 1;
     }
-    const int last = n - 1;
+    const int before_last = n - 2;
     int64_t found = 0;
     int64_t count = 0;
     // `row` doubles as the stack depth: the sentinel sits below entry 0.
@@ -46,26 +45,34 @@ void run_pass(int32_t n, uint32_t full, bool middle_queen, uint32_t half,
             if (row == 0)
                 break;
             --row;
-            candidates = p.stack[row];
+            candidates = stack[row];
+            col = saved_col[row];
+            left = saved_left[row];
+            right = saved_right[row];
             ++count;
-        } else if (row < last) {
-            const uint32_t bit = candidates & (0u - candidates);
-            p.stack[row] = candidates ^ bit;
-            const uint32_t c = p.col[row] | bit;
-            const uint32_t l = (p.left[row] | bit) << 1;
-            const uint32_t r = (p.right[row] | bit) >> 1;
-            ++row;
-            p.col[row] = c;
-            p.left[row] = l;
-            p.right[row] = r;
-            candidates = ~(c | l | r) & full;
-            ++count;
-        } else {
-            ++found;
-            --row;
-            candidates = p.stack[row];
-            ++count;
+            continue;
         }
+        const uint32_t bit = candidates & (0u - candidates);
+        candidates ^= bit;
+        const uint32_t next_col = col | bit;
+        const uint32_t next_left = (left | bit) << 1;
+        const uint32_t next_right = (right | bit) >> 1;
+        const uint32_t next_candidates = ~(next_col | next_left | next_right) & full;
+        if (row == before_last) {
+            found += next_candidates != 0;
+            count += 2;
+            continue;
+        }
+        stack[row] = candidates;
+        saved_col[row] = col;
+        saved_left[row] = left;
+        saved_right[row] = right;
+        col = next_col;
+        left = next_left;
+        right = next_right;
+        candidates = next_candidates;
+        ++row;
+        ++count;
     }
     solutions += found;
     steps += count;

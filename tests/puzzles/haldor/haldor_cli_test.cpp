@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,19 +39,50 @@ TEST(HaldorProgram, RejectsWidthsOutsideTwoToEighteen)
     }
 }
 
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find('\n', pos);
+        result.push_back(text.substr(pos, end - pos));
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    return result;
+}
+
+// "Thu Dec 31 10:46:05 2026", ctime's fixed 24-character form.
+bool isCtimeText(const std::string& text)
+{
+    const std::string shape = "Aaa Aaa 99 99:99:99 9999";
+    if (text.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool ok = shape[i] == 'A' ? std::isalpha(c) : shape[i] == '9' ? (std::isdigit(c) || (i == 8 && c == ' ')) : c == shape[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 TEST(HaldorProgram, ReportsACountedBoard)
 {
     const suite::RunResult r = haldor({"8"});
     EXPECT_EQ(r.exitCode, 0);
-    // Banner wording is free; the report lines are fixed. A run may cross a
-    // second boundary, so 0 or 1 second.
-    const std::regex report(
-        "(.*\n){2}Start:\t [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
-        "End:\t [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
-        "Calculations took (0 seconds|1 second)\\.\n"
-        "For board size 8, 92 solutions found\\.\n"
-        "\nTotal backtracks: 1964\n");
-    EXPECT_TRUE(std::regex_match(r.out, report)) << r.out;
+    // Two banner lines of free wording, then the fixed report. A run may
+    // cross a second boundary, so 0 or 1 second.
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 8u) << r.out;
+    EXPECT_EQ(out[2].substr(0, 8), "Start:\t ");
+    EXPECT_TRUE(isCtimeText(out[2].substr(8))) << out[2];
+    EXPECT_EQ(out[3].substr(0, 6), "End:\t ");
+    EXPECT_TRUE(isCtimeText(out[3].substr(6))) << out[3];
+    EXPECT_TRUE(out[4] == "Calculations took 0 seconds." || out[4] == "Calculations took 1 second.") << out[4];
+    EXPECT_EQ(out[5], "For board size 8, 92 solutions found.");
+    EXPECT_EQ(out[6], "");
+    EXPECT_EQ(out[7], "Total backtracks: 1964");
+    EXPECT_EQ(r.out.back(), '\n');
 }
 
 TEST(HaldorProgram, ReadsLeadingDigitsAndReportsNoSolutions)
