@@ -54,7 +54,7 @@ std::vector<std::string> lines(const std::string& text)
 // "Thu Dec 31 10:46:05 2026", ctime's fixed 24-character form.
 bool isCtimeText(const std::string& text)
 {
-    const std::string shape = "Aaa Aaa 99 99:99:99 9999";
+    const std::string shape = "AAA AAA 99 99:99:99 9999";
     if (text.size() != shape.size())
         return false;
     for (size_t i = 0; i < shape.size(); ++i) {
