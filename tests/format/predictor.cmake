@@ -1,0 +1,12 @@
+# The predictor's tests (included by this folder's CMakeLists.txt).
+set(predictor_test_dir ${CMAKE_CURRENT_LIST_DIR})
+
+add_library(predictor_test_fixture STATIC ${predictor_test_dir}/predictor_fixture.cpp)
+target_include_directories(predictor_test_fixture PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(predictor_test_fixture PUBLIC libtesk_test_support libtesk)
+
+suite_test(predictor_test
+           SOURCES ${predictor_test_dir}/predictor_state_table_test.cpp
+                   ${predictor_test_dir}/predictor_setup_test.cpp
+                   ${predictor_test_dir}/predictor_components_test.cpp
+           LIBS predictor_test_fixture)
