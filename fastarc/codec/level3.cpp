@@ -1,0 +1,150 @@
+// Level 3: sixteen candidates per hash row, every position entered, and a
+// match written with its distance, so the decoder needs no table. Best
+// ratio and fastest decoding of the three levels.
+//
+// Match tokens, told by the low bits of the first byte (little-endian
+// fields; d = distance, n = length):
+//   00           1 byte   bits 2-7 d                          n = 3, d <= 63
+//   01           2 bytes  bits 2-15 d                         n = 3, d <= 16383
+//   10           2 bytes  bits 2-5 n - 3, bits 6-15 d         n <= 18, d <= 1023
+//   11, 2-6 != 0 3 bytes  bits 2-6 n - 2, bits 7-23 d         n <= 33
+//   11, 2-6 == 0 4 bytes  bits 7-14 n - 3, bits 15-31 d       34 <= n <= 255
+
+#include <algorithm>
+
+#include "fastarc/codec/byte_access.h"
+#include "fastarc/codec/core_loop.h"
+#include "fastarc/codec/level_cores.h"
+#include "fastarc/codec/match_length.h"
+#include "fastarc/codec/token_decoder.h"
+
+namespace falvex::detail::level3 {
+
+namespace {
+
+inline uint32_t row_of(uint32_t x) { return (x ^ (x >> 12)) & 0xFFF; }
+
+constexpr size_t kEntries = 16;
+constexpr size_t kFarthest = 131070;
+
+inline void enter(uint32_t* table, uint8_t* counters, uint32_t row, size_t position) {
+    const uint8_t count = counters[row];
+    table[kEntries * row + (count & 15)] = static_cast<uint32_t>(position);
+    counters[row] = static_cast<uint8_t>(count + 1);
+}
+
+inline void write_match(GroupWriter& writer, size_t distance, size_t length) {
+    const uint32_t d = static_cast<uint32_t>(distance);
+    const uint32_t n = static_cast<uint32_t>(length);
+    if (n == 3 && d <= 63)
+        writer.match1(static_cast<uint8_t>(d << 2));
+    else if (n == 3 && d <= 16383)
+        writer.match2(d << 2 | 1);
+    else if (n >= 4 && n <= 18 && d <= 1023)
+        writer.match2((n - 3) << 2 | d << 6 | 2);
+    else if (n <= 33)
+        writer.match3((n - 2) << 2 | d << 7 | 3);
+    else
+        writer.match4((n - 3) << 7 | d << 15 | 3);
+}
+
+struct DistanceDecoder {
+    bool decode_match(uint32_t fetched, size_t& in, size_t, size_t& distance, size_t& length) {
+        switch (fetched & 3) {
+        case 0:
+            distance = (fetched & 0xFF) >> 2;
+            length = 3;
+            in += 1;
+            break;
+        case 1:
+            distance = (fetched & 0xFFFF) >> 2;
+            length = 3;
+            in += 2;
+            break;
+        case 2:
+            distance = (fetched & 0xFFFF) >> 6;
+            length = ((fetched >> 2) & 15) + 3;
+            in += 2;
+            break;
+        default:
+            if ((fetched & 0x7C) != 0) {
+                distance = (fetched & 0xFFFFFF) >> 7;
+                length = ((fetched >> 2) & 31) + 2;
+                in += 3;
+            } else {
+                distance = fetched >> 15;
+                length = ((fetched >> 7) & 0xFF) + 3;
+                in += 4;
+            }
+            break;
+        }
+        return true;
+    }
+    void after_match(const uint8_t*, size_t, size_t) {}
+    void after_literals(const uint8_t*, size_t) {}
+};
+
+class RowSearch {
+public:
+    RowSearch(const uint8_t* source, uint32_t* table, uint8_t* counters)
+        : source_(source), table_(table), counters_(counters) {}
+
+    size_t code_position(GroupWriter& writer, size_t p, size_t limit) {
+        const uint8_t* current = source_ + p;
+        const uint32_t x = load32(current);
+        const uint32_t row = row_of(x);
+        const uint32_t* entries = table_ + kEntries * row;
+        const size_t filled = std::min<size_t>(counters_[row], kEntries);
+        size_t best = 0;
+        size_t best_position = 0;
+        for (size_t e = 0; e < filled; ++e) {
+            const size_t candidate = entries[e];
+            if (candidate + 3 > p) continue;
+            // Only a candidate that agrees at the best length can be longer,
+            // and one farther than the best cannot win a tie.
+            if (candidate < best_position &&
+                (best == limit || source_[candidate + best] != current[best]))
+                continue;
+            if (((load32(source_ + candidate) ^ x) & 0xFFFFFF) != 0) continue;
+            const size_t length = match_length(source_ + candidate, current, limit);
+            if (length > best || (length == best && candidate > best_position)) {
+                best = length;
+                best_position = candidate;
+            }
+        }
+        enter(table_, counters_, row, p);
+        if (best < 3 || p - best_position > kFarthest) {
+            writer.literal(*current);
+            return 1;
+        }
+        // Positions inside a match go in too, so a repeat that starts inside
+        // it can be found later.
+        for (size_t q = p + 1; q < p + best; ++q)
+            enter(table_, counters_, row_of(load32(source_ + q)), q);
+        write_match(writer, p - best_position, best);
+        return best;
+    }
+
+    void enter_tail(size_t) {} // the tail is not entered at this level
+
+private:
+    const uint8_t* source_;
+    uint32_t* table_;
+    uint8_t* counters_;
+};
+
+} // namespace
+
+size_t fvx_compress_core(const uint8_t* source, uint8_t* body, uint32_t size, uint32_t* table,
+                         uint8_t* counters) {
+    RowSearch search(source, table, counters);
+    return run_core(search, source, body, size);
+}
+
+uint32_t fvx_decompress_core(const uint8_t* chunk, size_t chunk_size, size_t body,
+                             uint8_t* destination, uint32_t uncompressed_size) {
+    DistanceDecoder decoder;
+    return decode_tokens(decoder, chunk, chunk_size, body, destination, uncompressed_size);
+}
+
+} // namespace falvex::detail::level3

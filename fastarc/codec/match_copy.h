@@ -1,0 +1,54 @@
+#pragma once
+// The decoder's match copy. A match may overlap the bytes it produces: a
+// source 1 or 3 bytes back repeats that pattern, exactly as a forward
+// byte-by-byte copy would.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fastarc/codec/byte_access.h"
+
+namespace falvex::detail {
+
+// Bytes a copy_match may write beyond destination + length. The decoder only
+// accepts matches that end at least 4 bytes before the end of the output, so
+// these always land inside the output and are overwritten later.
+inline constexpr size_t kMatchCopyOvershoot = 3;
+
+// Copies length bytes to destination from destination - distance (distance
+// >= 1), with the result of a forward byte-by-byte copy. Every move reads
+// only bytes that are already final, except that the 3-byte-stride moves
+// read the one byte they are about to overwrite; what lands there is
+// overwritten by the next move or lies in the overshoot.
+inline void copy_match(uint8_t* destination, size_t distance, size_t length) {
+    const uint8_t* source = destination - distance;
+    uint8_t* end = destination + length;
+    if (distance >= 8) {
+        while (end - destination >= 8) {
+            store64(destination, load64(source));
+            destination += 8;
+            source += 8;
+        }
+        while (destination < end) {
+            store32(destination, load32(source));
+            destination += 4;
+            source += 4;
+        }
+    } else if (distance >= 4) {
+        while (destination < end) {
+            store32(destination, load32(source));
+            destination += 4;
+            source += 4;
+        }
+    } else if (distance == 3) {
+        while (destination < end) {
+            store32(destination, load32(source));
+            destination += 3;
+            source += 3;
+        }
+    } else {
+        while (destination < end) *destination++ = *source++;
+    }
+}
+
+} // namespace falvex::detail

@@ -1,0 +1,80 @@
+#pragma once
+// The decoder side of the token stream shared by every level. It is the
+// boundary with outside data: all positions are 64-bit offsets, so no
+// declared size or token can wrap a bound check, and every read stays below
+// chunk_size and every write below uncompressed_size.
+//
+// A Level supplies:
+//   bool decode_match(uint32_t fetched, size_t& in, size_t out,
+//                     size_t& distance, size_t& length)
+//       reads one match token from the 4 bytes fetched at in, advances in
+//       past it and gives the distance back from out and the length (false:
+//       the token names no usable source);
+//   void after_match(const uint8_t* output, size_t start, size_t length);
+//   void after_literals(const uint8_t* output, size_t out);
+//       keep a rebuilt table in step with the encoder's (no-ops at level 3).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fastarc/codec/byte_access.h"
+#include "fastarc/codec/group_format.h"
+#include "fastarc/codec/match_copy.h"
+
+namespace falvex::detail {
+
+// Literals that one 4-byte store may deliver for the low 4 bits of the flag
+// value: the number of clear bits below the first set one, at most 4.
+inline constexpr uint8_t kLiteralRun[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
+
+template <class Level>
+uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, size_t in,
+                       uint8_t* output, uint32_t uncompressed_size) {
+    const size_t size = uncompressed_size;
+    uint32_t flag = 1;
+    size_t out = 0;
+    for (;;) {
+        if (flag == 1) {
+            if (chunk_size - in < 4) return 0;
+            flag = load32(chunk + in);
+            in += 4;
+        }
+        if (chunk_size - in < 4) return 0;
+        const uint32_t fetched = load32(chunk + in);
+        if (flag & 1) {
+            flag >>= 1;
+            size_t distance = 0;
+            size_t length = 0;
+            if (!level.decode_match(fetched, in, out, distance, length)) return 0;
+            // At least 3 back, not before the output, and ending at least 4
+            // bytes before its end (which also covers the copy's overshoot).
+            if (distance < 3 || distance > out) return 0;
+            if (out + length + 4 > size) return 0;
+            copy_match(output + out, distance, length);
+            level.after_match(output, out, length);
+            out += length;
+        } else if (out + 11 < size) {
+            store32(output + out, fetched);
+            const unsigned run = kLiteralRun[flag & 15];
+            out += run;
+            in += run;
+            flag >>= run;
+            level.after_literals(output, out);
+        } else {
+            break;
+        }
+    }
+    // Tail: every remaining token is a literal, one byte at a time.
+    while (out < size) {
+        if (flag == 1) {
+            in += 4;
+            flag = kGroupStart;
+        }
+        if (in >= chunk_size) return 0;
+        output[out++] = chunk[in++];
+        flag >>= 1;
+    }
+    return uncompressed_size;
+}
+
+} // namespace falvex::detail
