@@ -10,3 +10,7 @@ suite_test(predictor_test
                    ${predictor_test_dir}/predictor_setup_test.cpp
                    ${predictor_test_dir}/predictor_components_test.cpp
            LIBS predictor_test_fixture)
+
+suite_test(predictor_roundtrip_test
+           SOURCES ${predictor_test_dir}/predictor_roundtrip_test.cpp
+           LIBS predictor_test_fixture)
