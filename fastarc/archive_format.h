@@ -1,0 +1,42 @@
+#pragma once
+// The archive's byte layout: a 16-byte header ("tarvik10" and the chunk
+// size), then tagged records that nest directories, each file's chunk
+// records (marker, offset, Adler-32, codec chunk) and its end record. All
+// integers are little-endian; there is no index and no trailer.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tarvik {
+
+inline constexpr char kMagic[] = "tarvik10";
+inline constexpr size_t kHeaderSize = 16;
+inline constexpr uint64_t kMaxArchiveChunkSize = 536870912;
+
+inline constexpr uint8_t kTagDirectory = 'D';
+inline constexpr uint8_t kTagLeave = 'U';
+inline constexpr uint8_t kTagFile = 'F';
+
+inline constexpr char kChunkMarker[] = "NEWBNEWB";
+inline constexpr char kEndMarker[] = "ENDSENDS";
+inline constexpr size_t kMarkerSize = 8;
+
+// Entry names are read with their terminator into a buffer of this size.
+inline constexpr uint32_t kNameBufferSize = 200000;
+
+// Writers: anything short of the full count ends the run with the
+// disk-full message.
+void write_exact(const void* bytes, size_t n);
+void write_u32(uint32_t value);
+// Tag, name length, name, one 0 byte.
+void write_entry_record(uint8_t tag, const std::string& name);
+
+uint32_t read_u32_le(const uint8_t* bytes);
+
+// Whether an entry name read from an archive stays inside the directory it
+// is restored into: no NUL, not
+// absolute, no drive prefix, no ".." component.
+bool is_safe_entry_name(const std::string& name);
+
+} // namespace tarvik

@@ -1,0 +1,33 @@
+#pragma once
+// Choosing the files to archive: one source argument names a directory and
+// a file-name pattern; the walk archives the matching files, and with -r
+// every directory below, as nested "D", "F" and "U" records.
+
+#include <cstdint>
+#include <string>
+
+namespace tarvik {
+
+struct SourcePattern {
+    std::string directory;  // empty: the current directory
+    std::string pattern;    // empty: nothing to archive
+};
+
+SourcePattern split_source_pattern(const std::string& source);
+
+// The archive being written, which the walk must never archive into itself.
+struct ArchiveIdentity {
+    std::string full_path;      // compared without regard to letter case
+    bool has_file_id = false;   // device and inode, whatever the spelling
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+void set_archive_identity(const ArchiveIdentity& identity);
+
+void compress_directory(std::string dir, std::string pattern);
+
+std::string dir_or_current(const std::string& s);
+std::string strip_dot_backslash(const std::string& s);
+void write_dir_record(const std::string& name);
+
+} // namespace tarvik

@@ -1,0 +1,274 @@
+#include "fastarc/file_io.h"
+
+#include "fastarc/messages.h"
+#include "fastarc/settings.h"
+#include "platform/unbuffered_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvik {
+
+namespace {
+
+constexpr size_t kBlock = 65536;
+
+struct AlignedBuffer {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+
+    bool resize(size_t bytes, size_t keep)
+    {
+        const size_t rounded = (bytes + kBlock - 1) / kBlock * kBlock;
+        auto* fresh = static_cast<uint8_t*>(std::aligned_alloc(kBlock, rounded));
+        if (fresh == nullptr)
+            return false;
+        if (data != nullptr) {
+            std::memcpy(fresh, data, keep < bytes ? keep : bytes);
+            std::free(data);
+        }
+        data = fresh;
+        size = bytes;
+        return true;
+    }
+};
+
+size_t largest_request = 0;
+AlignedBuffer lookahead, read_block, write_block;
+size_t lookahead_count = 0;
+size_t pending_count = 0;
+
+int source_fd = -1;
+bool source_direct = false;
+std::string source_name;
+
+int dest_fd = -1;
+bool dest_direct = false;
+bool dest_is_stdout = false;
+bool dest_open = false;
+std::string dest_name;
+std::atomic<uint64_t> written{0};
+
+// Reads until n bytes have come or the input ends. A failing read is a
+// failure of the run, never an early end of the data.
+size_t read_fully(size_t n, uint8_t* buffer)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = read(source_fd, buffer + got, n - got);
+        if (r > 0) {
+            got += static_cast<size_t>(r);
+            continue;
+        }
+        if (r == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EINVAL && source_direct && platform::leaveDirectMode(source_fd)) {
+            source_direct = false;
+            continue;
+        }
+        fatal("Error reading source file '%s'", source_name.c_str());
+    }
+    return got;
+}
+
+// Writes all n bytes unless the system refuses; returns what was written.
+size_t write_fully(int fd, bool& direct, const uint8_t* buffer, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = write(fd, buffer + done, n - done);
+        if (w > 0) {
+            done += static_cast<size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && errno == EINVAL && direct && platform::leaveDirectMode(fd)) {
+            direct = false;
+            continue;
+        }
+        break;
+    }
+    return done;
+}
+
+bool unbuffered_file_destination()
+{
+    return settings.unbuffered && !dest_is_stdout;
+}
+
+void check_request(size_t n)
+{
+    if (n > largest_request)
+        fatal("Internal error, aread(%d) with largest_request == %d", static_cast<int>(n),
+              static_cast<int>(largest_request));
+}
+
+} // namespace
+
+void aio_reserve(size_t request)
+{
+    const size_t bytes = request + kBlock - 1;
+    if (!lookahead.resize(bytes, lookahead.size) || !read_block.resize(bytes, read_block.size) ||
+        !write_block.resize(bytes, write_block.size))
+        fatal("Error allocating memory - decrease -T and -K flags");
+    largest_request = request;
+}
+
+bool aopen_read(const std::string& name)
+{
+    lookahead_count = 0;
+    source_name = name;
+    if (name == "<stdin>") {
+        source_fd = STDIN_FILENO;
+        source_direct = false;
+        return true;
+    }
+    source_fd = platform::openSequentialRead(name, settings.unbuffered, source_direct);
+    return source_fd >= 0;
+}
+
+size_t aread(size_t n, uint8_t* buffer)
+{
+    if (!settings.unbuffered)
+        return read_fully(n, buffer);
+    check_request(n);
+    if (lookahead_count >= n) {
+        std::memcpy(buffer, lookahead.data, n);
+        std::memmove(lookahead.data, lookahead.data + n, lookahead_count - n);
+        lookahead_count -= n;
+        return n;
+    }
+    const size_t c = lookahead_count;
+    const size_t wanted = n - c;
+    const size_t ask = (wanted + kBlock - 1) / kBlock * kBlock;
+    const size_t got = read_fully(ask, read_block.data);
+    std::memcpy(buffer, lookahead.data, c);
+    if (got < wanted) {
+        std::memcpy(buffer + c, read_block.data, got);
+        lookahead_count = 0;
+        return c + got;
+    }
+    std::memcpy(buffer + c, read_block.data, wanted);
+    lookahead_count = got - wanted;
+    std::memcpy(lookahead.data, read_block.data + wanted, lookahead_count);
+    return n;
+}
+
+uint64_t aread_u64()
+{
+    uint8_t bytes[8];
+    if (aread(8, bytes) != 8)
+        fatal("Unexpected end of source file -- try the -R flag to recover");
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+void aclose_read()
+{
+    if (source_fd > STDIN_FILENO)
+        close(source_fd);
+    source_fd = -1;
+}
+
+bool aopen_write(const std::string& name)
+{
+    dest_name = name;
+    written.store(0, std::memory_order_relaxed);
+    pending_count = 0;
+    dest_is_stdout = name == "<stdout>";
+    if (dest_is_stdout) {
+        dest_fd = STDOUT_FILENO;
+        dest_direct = false;
+        return true;
+    }
+    dest_fd = platform::createSequentialWrite(name, settings.unbuffered, dest_direct);
+    dest_open = dest_fd >= 0;
+    return dest_open;
+}
+
+size_t awrite(const uint8_t* buffer, size_t n)
+{
+    written.fetch_add(n, std::memory_order_relaxed);
+    if (!unbuffered_file_destination())
+        return write_fully(dest_fd, dest_direct, buffer, n);
+    check_request(n);
+    std::memcpy(write_block.data + pending_count, buffer, n);
+    pending_count += n;
+    const size_t whole = pending_count / kBlock * kBlock;
+    const size_t done = write_fully(dest_fd, dest_direct, write_block.data, whole);
+    std::memmove(write_block.data, write_block.data + whole, pending_count - whole);
+    pending_count -= whole;
+    return done == whole ? n : 0;
+}
+
+void awrite_u64(uint64_t value)
+{
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    if (awrite(bytes, 8) != 8)
+        fatal("Disk full while writing destination file");
+}
+
+bool aclose_write()
+{
+    if (dest_is_stdout)
+        return close(STDOUT_FILENO) == 0;
+    bool ok = true;
+    if (settings.unbuffered) {
+        // The padding only keeps the last transfer whole; the cut below
+        // gives the file its exact length.
+        const size_t padded = (pending_count | (kBlock - 1)) + 1;
+        std::memset(write_block.data + pending_count, 0, padded - pending_count);
+        ok = write_fully(dest_fd, dest_direct, write_block.data, padded) == padded;
+        pending_count = 0;
+        if (ok)
+            ok = ftruncate(dest_fd, static_cast<off_t>(written.load())) == 0;
+        if (ok && !dest_direct)
+            platform::dropCachedPages(dest_fd);
+    }
+    const bool closed = close(dest_fd) == 0;
+    dest_fd = -1;
+    if (ok && closed) {
+        dest_open = false;
+        return true;
+    }
+    return false;
+}
+
+uint64_t total_written()
+{
+    return written.load(std::memory_order_relaxed);
+}
+
+bool destination_identity(uint64_t& device, uint64_t& inode)
+{
+    struct stat st {};
+    if (dest_fd < 0 || fstat(dest_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    device = static_cast<uint64_t>(st.st_dev);
+    inode = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
+void discard_destination()
+{
+    if (!dest_open || dest_is_stdout)
+        return;
+    if (dest_fd >= 0)
+        close(dest_fd);
+    dest_fd = -1;
+    unlink(dest_name.c_str());
+    dest_open = false;
+}
+
+} // namespace tarvik

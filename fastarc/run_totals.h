@@ -1,0 +1,13 @@
+#pragma once
+// The run's totals, for the closing reports. They only grow.
+
+#include <atomic>
+#include <cstdint>
+
+namespace tarvik {
+
+extern uint32_t file_count;               // files archived or restored
+extern std::atomic<uint64_t> total_bytes; // read from sources, or restored (also with -D)
+extern uint64_t bad_bytes;                // replaced by "!" in recovery
+
+} // namespace tarvik

@@ -1,0 +1,12 @@
+#include "platform/console_test.h"
+
+#include <unistd.h>
+
+namespace platform {
+
+bool isConsole(int stream)
+{
+    return isatty(stream) == 1;
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#include "platform/unbuffered_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+int openWithFallback(const std::string& path, int flags, bool unbuffered, bool& direct)
+{
+    direct = false;
+    int fd = -1;
+    if (unbuffered) {
+        do
+            fd = open(path.c_str(), flags | O_DIRECT, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            direct = true;
+        else if (errno != EINVAL)
+            return -1;
+    }
+    if (fd < 0) {
+        do
+            fd = open(path.c_str(), flags, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return -1;
+    }
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
+} // namespace
+
+int openSequentialRead(const std::string& path, bool unbuffered, bool& direct)
+{
+    return openWithFallback(path, O_RDONLY | O_CLOEXEC, unbuffered, direct);
+}
+
+int createSequentialWrite(const std::string& path, bool unbuffered, bool& direct)
+{
+    return openWithFallback(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, unbuffered, direct);
+}
+
+bool leaveDirectMode(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0;
+}
+
+void dropCachedPages(int fd)
+{
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// Files opened for one sequential pass, optionally past the system's file
+// cache (FILE_FLAG_NO_BUFFERING). Unbuffered transfers must use buffers,
+// sizes and offsets aligned to the file system's block; callers keep to
+// multiples of 64 KiB.
+
+#include <string>
+
+namespace platform {
+
+// Opens an existing file for reading, with the sequential-scan hint. With
+// unbuffered, asks for O_DIRECT; where the file system refuses it, the file
+// is opened normally and direct is false. -1 (errno set) when it cannot be
+// opened.
+int openSequentialRead(const std::string& path, bool unbuffered, bool& direct);
+
+// Creates or replaces a file for writing, with the same hint and fallback.
+int createSequentialWrite(const std::string& path, bool unbuffered, bool& direct);
+
+// Turns O_DIRECT off on an open file, for a transfer the file system would
+// not do unbuffered after all. False when the flag could not be changed.
+bool leaveDirectMode(int fd);
+
+// Asks the system to drop the file's cached pages: the stand-in for
+// unbuffered writing where O_DIRECT is refused.
+void dropCachedPages(int fd);
+
+} // namespace platform

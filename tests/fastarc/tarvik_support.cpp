@@ -1,0 +1,154 @@
+#include "tests/fastarc/tarvik_support.h"
+
+#include "fastarc/codec/falvex.h"
+#include "fastarc/text_helpers.h"
+
+#include <dirent.h>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace tarvik_test {
+
+const std::string kClear = "\r" + std::string(58, ' ') + "\r";
+const std::string kBanner = "Tavolen_PTHREADed rev. 0++ - threaded wrapper of tarvik\n\n";
+
+std::string fatalLine(const std::string& message)
+{
+    return "\r" + kClear + "\rtarvik: " + message + "\n";
+}
+
+suite::RunResult tarvik(const Run& run)
+{
+    suite::RunOptions o;
+    o.args = run.args;
+    o.workDir = run.workDir;
+    o.stdinData = run.stdinData;
+    o.fileSizeLimit = run.fileSizeLimit;
+    return suite::runProgram(run.program, o);
+}
+
+suite::RunResult tarvik(const std::string& workDir, std::vector<std::string> args)
+{
+    Run run;
+    run.args = std::move(args);
+    run.workDir = workDir;
+    return tarvik(run);
+}
+
+std::string u32(uint32_t v)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>(v >> (8 * i)));
+    return s;
+}
+
+std::string u64(uint64_t v)
+{
+    std::string s;
+    for (int i = 0; i < 8; ++i)
+        s.push_back(static_cast<char>(v >> (8 * i)));
+    return s;
+}
+
+uint32_t adler(const std::string& bytes)
+{
+    return tarvik::adler32(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+}
+
+std::string codecChunk(const std::string& data, int level)
+{
+    static falvex::CompressState state;
+    std::string out(data.size() + falvex::FVX_DESTINATION_SLACK, '\0');
+    const uint32_t c = falvex::fvx_compress(level, state, reinterpret_cast<const uint8_t*>(data.data()),
+                                            reinterpret_cast<uint8_t*>(out.data()),
+                                            static_cast<uint32_t>(data.size()));
+    out.resize(c);
+    return out;
+}
+
+ArchiveBuilder::ArchiveBuilder(uint64_t chunkSize) : data_("tarvik10" + u64(chunkSize)) {}
+
+ArchiveBuilder& ArchiveBuilder::dir(const std::string& name)
+{
+    data_ += "D" + u32(static_cast<uint32_t>(name.size())) + name + std::string(1, '\0');
+    return *this;
+}
+
+ArchiveBuilder& ArchiveBuilder::leave()
+{
+    data_ += "U";
+    return *this;
+}
+
+ArchiveBuilder& ArchiveBuilder::file(const std::string& name)
+{
+    data_ += "F" + u32(static_cast<uint32_t>(name.size())) + name + std::string(1, '\0');
+    return *this;
+}
+
+ArchiveBuilder& ArchiveBuilder::chunk(uint64_t offset, const std::string& data, int level)
+{
+    return rawChunk(offset, codecChunk(data, level));
+}
+
+ArchiveBuilder& ArchiveBuilder::rawChunk(uint64_t offset, const std::string& codecBytes)
+{
+    data_ += "NEWBNEWB" + u64(offset) + u32(adler(codecBytes)) + codecBytes;
+    return *this;
+}
+
+ArchiveBuilder& ArchiveBuilder::end()
+{
+    data_ += "ENDSENDS" + u64(0);
+    return *this;
+}
+
+ArchiveBuilder& ArchiveBuilder::bytes(const std::string& raw)
+{
+    data_ += raw;
+    return *this;
+}
+
+namespace {
+
+void walk(const std::string& root, const std::string& rel, std::map<std::string, std::string>& out)
+{
+    const std::string here = rel.empty() ? root : root + "/" + rel;
+    DIR* d = opendir(here.c_str());
+    if (d == nullptr)
+        throw std::runtime_error("cannot read " + here);
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string relPath = rel.empty() ? name : rel + "/" + name;
+        struct stat st {};
+        lstat((root + "/" + relPath).c_str(), &st);
+        if (S_ISDIR(st.st_mode)) {
+            out[relPath] = "<dir>";
+            walk(root, relPath, out);
+        } else {
+            out[relPath] = suite::readFile(root + "/" + relPath);
+        }
+    }
+    closedir(d);
+}
+
+} // namespace
+
+std::map<std::string, std::string> readTree(const std::string& root)
+{
+    std::map<std::string, std::string> out;
+    walk(root, "", out);
+    return out;
+}
+
+void makeFile(const std::string& path, const std::string& content)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0777);
+    suite::writeFile(path, content);
+}
+
+} // namespace tarvik_test
