@@ -1,0 +1,16 @@
+#pragma once
+#include "archiver/segment_info.h"
+
+#include <cstdio>
+
+namespace tesk {
+
+// Walks every block and segment of an open archive, skipping the coded
+// data, and appends one record per segment. With list, prints each row
+// once its size is final. Damage costs the current attempt: reading goes
+// on with a fresh decompressor from the current position.
+void readArchiveIndex(FILE* archive, bool list, SegmentList& records);
+
+void printListingHeader(const std::string& archiveName);
+
+} // namespace tesk

@@ -1,0 +1,101 @@
+#include "archiver/file_routines.h"
+
+#include "archiver/errors.h"
+#include "archiver/settings.h"
+
+#include "platform/file_position.h"
+#include "platform/path_text.h"
+#include "platform/private_temp_dir.h"
+
+#include <unistd.h>
+
+namespace tesk {
+
+FILE* openFile(const std::string& name, const char* mode)
+{
+    return std::fopen(platform::toSystemPath(name).c_str(), mode);
+}
+
+bool fseek64(FILE* file, int64_t offset) { return platform::seekFile(file, offset); }
+
+int64_t fileSize(FILE* file) { return platform::openFileSize(file); }
+
+bool fileExists(const std::string& name)
+{
+    FILE* f = openFile(name, "rb");
+    if (f == nullptr)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+void deleteFile(const std::string& name)
+{
+    FILE* f = openFile(name, "rb");
+    if (f == nullptr)
+        return;
+    std::fclose(f);
+    if (settings.verbose)
+        std::fprintf(stderr, "Deleting %s\n", name.c_str());
+    if (std::remove(platform::toSystemPath(name).c_str()) != 0)
+        printSystemError(name.c_str());
+}
+
+std::string tempDirectory() { return platform::privateTempDir(); }
+
+std::string tempFileName(int job)
+{
+    std::string dir = platform::privateTempDir();
+    if (dir.empty())
+        return std::string(); // no private directory: no name that could be misused
+    if (dir.back() != '\\')
+        dir += '\\';
+    return dir + "tesktmp" + intToString(getpid()) + "_" + intToString(job);
+}
+
+std::string intToString(int64_t n)
+{
+    return std::to_string(n);
+}
+
+std::string baseName(const std::string& path)
+{
+    size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':')
+        start = 2;
+    const size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos && slash + 1 > start)
+        start = slash + 1;
+    return path.substr(start);
+}
+
+std::string directoryPrefix(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos)
+        return path.substr(0, slash + 1);
+    if (path.size() >= 2 && path[1] == ':')
+        return path.substr(0, 2);
+    return std::string();
+}
+
+std::string substring(const std::string& text, int64_t start, int64_t length)
+{
+    if (start < 0) {
+        length += start;
+        start = 0;
+    }
+    const int64_t size = static_cast<int64_t>(text.size());
+    if (start >= size || length <= 0)
+        return std::string();
+    if (length > size - start)
+        length = size - start;
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+std::string substring(const std::string& text, int64_t start)
+{
+    return substring(text, start, static_cast<int64_t>(text.size()));
+}
+
+} // namespace tesk

@@ -1,0 +1,143 @@
+#include "archiver/file_scan.h"
+
+#include "archiver/file_routines.h"
+#include "archiver/settings.h"
+
+#include "format/sha1.h"
+
+#include "platform/directory_listing.h"
+#include "platform/path_text.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace tesk {
+namespace {
+
+std::string internalName(std::string name)
+{
+    for (char& c : name)
+        if (c == '/')
+            c = '\\';
+    return name;
+}
+
+size_t fileEnd(const SegmentList& records, size_t first, size_t end)
+{
+    size_t i = first + 1;
+    while (i < end && records[i].name.empty())
+        ++i;
+    return i;
+}
+
+} // namespace
+
+int scanFiles(const std::string& pattern, FileNameMap& map)
+{
+    const std::string prefix = directoryPrefix(pattern);
+    const std::string base = pattern.substr(prefix.size());
+    if (base.empty())
+        return 0;
+    std::vector<platform::DirectoryEntry> entries;
+    platform::listDirectory(platform::toSystemPath(prefix), base, entries);
+    int count = 0;
+    for (const platform::DirectoryEntry& e : entries) {
+        if (e.type == platform::EntryType::RegularFile) {
+            const std::string name = internalName(prefix + e.name);
+            if (settings.verbose)
+                std::fprintf(stderr, "%s\n", name.c_str());
+            map.names[name] = true;
+            ++count;
+        } else if (e.type == platform::EntryType::Directory && settings.recurse) {
+            count += scanFiles(prefix + e.name + "\\*", map);
+        }
+    }
+    return count;
+}
+
+void compareWithFile(SegmentList& records, size_t first, size_t end, char status)
+{
+    const size_t last = fileEnd(records, first, end);
+    if (status != 0) {
+        for (size_t i = first; i < last; ++i)
+            records[i].status = status;
+        return;
+    }
+    if (records[first].name == ".")
+        return;
+    FILE* file = openFile(records[first].name, "rb");
+    if (file == nullptr) {
+        for (size_t i = first; i < last; ++i)
+            records[i].status = '>';
+        return;
+    }
+    int verdict = 0;
+    for (size_t i = first; i < last; ++i)
+        if (records[i].checksum[0] != 1 || (i + 1 < last && records[i].size < 0))
+            verdict = 1;
+    if (verdict == 0) {
+        static thread_local std::vector<char> buffer(1 << 16);
+        libtesk::Sha1 sha1;
+        for (size_t i = first; i < last && verdict == 0; ++i) {
+            int64_t want = records[i].size; // -1: to the end of the file
+            while (want != 0) {
+                const size_t ask = want < 0 || want > static_cast<int64_t>(buffer.size())
+                                       ? buffer.size() : static_cast<size_t>(want);
+                const size_t n = std::fread(buffer.data(), 1, ask, file);
+                for (size_t k = 0; k < n; ++k)
+                    sha1.put(static_cast<unsigned char>(buffer[k]));
+                if (want > 0)
+                    want -= static_cast<int64_t>(n);
+                if (n < ask)
+                    break;
+            }
+            const char* digest = sha1.digest();
+            for (int k = 0; k < 20; ++k)
+                if (static_cast<unsigned char>(digest[k]) != records[i].checksum[k + 1])
+                    verdict = 2;
+        }
+        if (verdict == 0 && std::fgetc(file) != EOF)
+            verdict = 2;
+    }
+    std::fclose(file);
+    const char result = verdict == 0 ? '=' : verdict == 1 ? '?' : '#';
+    for (size_t i = first; i < last; ++i)
+        records[i].status = result;
+}
+
+void applyAddRules(const SegmentList& records, FileNameMap& map)
+{
+    for (const SegmentInfo& r : records) {
+        if (r.name.empty())
+            continue;
+        if (r.status == '=') {
+            const auto it = map.names.find(r.name);
+            if (it != map.names.end())
+                it->second = false;
+        } else if (r.status == '#' || r.status == '?') {
+            map.names[r.name] = true;
+        }
+    }
+}
+
+bool solidCheck(const SegmentList& records)
+{
+    long removed = -1;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].beginsBlock())
+            removed = -1;
+        if (isRemovedStatus(records[i].status)) {
+            if (removed < 0)
+                removed = static_cast<long>(i);
+        } else if (removed >= 0) {
+            std::fprintf(stderr,
+                         "Error: cannot delete %s in segment %d and keep %s in segment %d in solid archive\n",
+                         records[removed].name.c_str(), static_cast<int>(removed + 1),
+                         records[i].name.c_str(), static_cast<int>(i + 1));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tesk

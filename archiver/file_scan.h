@@ -1,0 +1,24 @@
+#pragma once
+#include "archiver/segment_info.h"
+
+#include <string>
+
+namespace tesk {
+
+// Adds the regular files matching pattern (wildcards in its last part) to
+// map and returns their number; with -r, directories are walked too.
+// Symbolic links are never followed.
+int scanFiles(const std::string& pattern, FileNameMap& map);
+
+// Sets the status of one file's records [first, next named record or end):
+// the given status, or the result of comparing with the file on disk.
+void compareWithFile(SegmentList& records, size_t first, size_t end, char status);
+
+// The rules that turn statuses into the files to add (c, a, u).
+void applyAddRules(const SegmentList& records, FileNameMap& map);
+
+// False (after printing why) when a removal would cut a solid block while
+// keeping later segments of it.
+bool solidCheck(const SegmentList& records);
+
+} // namespace tesk

@@ -1,0 +1,37 @@
+#include "archiver/errors.h"
+#include "archiver/tesk_main.h"
+
+#include "format/streams.h"
+
+#include "platform/private_temp_dir.h"
+
+#include <cstdio>
+#include <exception>
+
+void libtesk::reportError(const char* message)
+{
+    tesk::raiseError(message);
+}
+
+int main(int argc, char** argv)
+{
+    int code = 1;
+    try {
+        code = tesk::teskMain(argc, argv);
+    } catch (const tesk::ConfigSyntaxError&) {
+        code = 1; // the message is already out
+    } catch (const char* message) {
+        // raised outside the places that catch and go on: already reported
+        (void)message;
+        code = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tesk error: %s\n", e.what());
+        code = 1;
+    } catch (...) {
+        std::fprintf(stderr, "tesk error: unknown failure\n");
+        code = 1;
+    }
+    platform::removePrivateTempDir();
+    std::fflush(stdout);
+    return code;
+}
