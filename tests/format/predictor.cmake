@@ -14,3 +14,7 @@ suite_test(predictor_test
 suite_test(predictor_roundtrip_test
            SOURCES ${predictor_test_dir}/predictor_roundtrip_test.cpp
            LIBS predictor_test_fixture)
+
+suite_test(predictor_jit_test
+           SOURCES ${predictor_test_dir}/predictor_jit_test.cpp
+           LIBS predictor_test_fixture)

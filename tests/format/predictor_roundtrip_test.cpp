@@ -82,6 +82,19 @@ TEST(PredictorRoundTrip, EveryModelRestoresEveryInputByteForByte)
     }
 }
 
+TEST(PredictorRoundTrip, GeneratedAndReferenceFormsWriteTheSameArchiveAndReadEachOther)
+{
+    const std::string data = suite::pseudoText(8000, 11) + suite::pseudoRandomBytes(2000, 12) + repetitive(6000);
+    for (const NamedHeader& model : modelHeaders()) {
+        SCOPED_TRACE(model.name);
+        const std::string generated = compressBlock(model.header, data, true);
+        const std::string reference = compressBlock(model.header, data, false);
+        EXPECT_EQ(generated, reference);
+        EXPECT_EQ(decompressAll(generated, false), data);
+        EXPECT_EQ(decompressAll(reference, true), data);
+    }
+}
+
 TEST(PredictorRoundTrip, RepetitiveInputShrinksFarBelowItsSize)
 {
     const std::string data = repetitive(100000);
