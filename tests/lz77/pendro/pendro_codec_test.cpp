@@ -1,0 +1,150 @@
+#include "tests/lz77/pendro/pendro_test_util.h"
+#include "tests/support/run_program.h"
+
+#include <gtest/gtest.h>
+
+using namespace pendro;
+using namespace pendro_test;
+
+namespace {
+
+// Random filler with `run` at offset 20 and again `distance` later, the
+// bytes after both copies different, so only the planted repeat can match.
+// (The rolling hashes cover a position only once 10 bytes have gone in.)
+std::string planted(uint32_t distance, size_t run_size, uint32_t seed)
+{
+    const size_t first = 20;
+    const std::string run = suite::pseudoRandomBytes(run_size, seed + 100);
+    std::string s = suite::pseudoRandomBytes(first + distance + run_size + 40, seed);
+    s.replace(first, run_size, run);
+    s.replace(first + distance, run_size, run);
+    s[first + run_size] = 'x';
+    s[first + distance + run_size] = 'y';
+    return s;
+}
+
+std::string periodic(size_t size, size_t period)
+{
+    std::string s;
+    for (size_t i = 0; i < size; ++i)
+        s.push_back(static_cast<char>(i % period * 5 + 1));
+    return s;
+}
+
+} // namespace
+
+TEST(PendroCompressor, ShortRepeatsMustPayForTheirDistance)
+{
+    struct Case {
+        uint32_t distance;
+        size_t run;
+        bool taken;
+    };
+    const Case cases[] = {
+        {2047, 5, true},  {2048, 5, false}, {2048, 6, true},
+        {65535, 6, true}, {65536, 6, false}, {65536, 7, true},
+    };
+    for (const Case& c : cases) {
+        const std::string data = planted(c.distance, c.run, c.distance);
+        const std::string stream = compress_all(data);
+        const std::vector<Match> m = matches_of(stream);
+        if (c.taken) {
+            ASSERT_EQ(m.size(), 1u) << c.run << " at " << c.distance;
+            EXPECT_EQ(m[0].length, c.run);
+            EXPECT_EQ(m[0].distance, c.distance);
+        } else {
+            EXPECT_TRUE(m.empty()) << c.run << " at " << c.distance;
+        }
+        EXPECT_EQ(decompress_all(stream).data, data);
+    }
+}
+
+TEST(PendroCompressor, EmptyInputGivesNothing)
+{
+    EXPECT_EQ(compress_all(""), "");
+    const Decoded d = decompress_all("");
+    EXPECT_EQ(d.data, "");
+    EXPECT_EQ(d.left_over, 0u);
+}
+
+TEST(PendroRoundTrip, ByteForByte)
+{
+    std::vector<std::pair<std::string, std::string>> samples = {
+        {"one byte", "q"},
+        {"random", suite::pseudoRandomBytes(300000, 1)},
+        {"text", suite::pseudoText(1 << 20, 2)},
+        {"zeros", std::string(200000, '\0')},
+        {"binary", suite::readFile(suite::programPath("pendro"))},
+        {"far repeat", [] {
+             std::string r = suite::pseudoRandomBytes(100000, 3);
+             return r + suite::pseudoRandomBytes(70000, 4) + r;
+         }()},
+    };
+    for (size_t period = 1; period <= 33; ++period)
+        samples.push_back({"period " + std::to_string(period), periodic(5000, period)});
+    for (const auto& [name, data] : samples) {
+        const std::string stream = compress_all(data);
+        EXPECT_EQ(reference_decode(stream), data) << name;
+        const Decoded d = decompress_all(stream);
+        EXPECT_EQ(d.left_over, 0u) << name;
+        EXPECT_TRUE(d.data == data) << name;
+    }
+}
+
+TEST(PendroRoundTrip, FullBlockThenMore)
+{
+    // One whole 16 MiB block, then a second that repeats the first block's
+    // start from the window half, 16 MiB - 1 back at most.
+    const std::string block = suite::pseudoText(kBlockSize, 6);
+    for (const std::string& data : {block, block + block.substr(0, 5000) + suite::pseudoRandomBytes(3000, 7)}) {
+        const std::string stream = compress_all(data);
+        const Decoded d = decompress_all(stream);
+        EXPECT_EQ(d.left_over, 0u);
+        ASSERT_EQ(d.data.size(), data.size());
+        EXPECT_TRUE(d.data == data);
+    }
+}
+
+TEST(PendroDecompressor, OverlappingCopiesRepeatTheirOwnOutput)
+{
+    const std::string seed_bytes = suite::pseudoRandomBytes(40, 8);
+    for (uint32_t distance = 1; distance <= 32; ++distance) {
+        for (uint32_t length : {1u, 4u, 5u, 12u, 31u, 33u, 64u, 200u}) {
+            std::string stream;
+            stream.push_back(static_cast<char>(distance - 1));
+            stream += seed_bytes.substr(0, distance);
+            std::vector<uint8_t> tokens(16);
+            uint8_t* p = tokens.data();
+            write_match(length, distance, p);
+            stream.append(reinterpret_cast<const char*>(tokens.data()), static_cast<size_t>(p - tokens.data()));
+            const std::string expected = reference_decode(stream);
+            ASSERT_EQ(expected.size(), distance + length);
+            EXPECT_EQ(decompress_all(stream).data, expected) << length << " at " << distance;
+        }
+    }
+}
+
+TEST(PendroDecompressor, DistancesBeforeTheStartReadZeros)
+{
+    // A 24-bit match reaching 16 MiB back from the first byte.
+    const std::string stream = std::string("\x01" "ab", 3) + std::string("\xC3\xFF\xFF\xFF", 4) + std::string("\x00z", 2);
+    const Decoded d = decompress_all(stream);
+    EXPECT_EQ(d.data, std::string("ab") + std::string(4, '\0') + "z");
+    EXPECT_EQ(d.data, reference_decode(stream));
+}
+
+TEST(PendroDecompressor, UnfinishedTokensAreLeftOver)
+{
+    const std::string stream = compress_all(suite::pseudoText(20000, 9));
+    // Any cut gives what the complete tokens before it give.
+    for (size_t cut = 0; cut <= stream.size(); cut += 97) {
+        const std::string part = stream.substr(0, cut);
+        const Decoded d = decompress_all(part, 1 + cut % 7);
+        EXPECT_EQ(d.data, reference_decode(part));
+        EXPECT_LE(d.left_over, kLongestToken);
+    }
+    EXPECT_EQ(decompress_all(std::string("\x05" "abc", 4)).left_over, 4u);
+    EXPECT_EQ(decompress_all(std::string("\x40", 1)).left_over, 1u);
+    EXPECT_EQ(decompress_all(std::string("\x80\x00", 2)).left_over, 2u);
+    EXPECT_EQ(decompress_all(std::string("\xC0\x00\x00", 3)).left_over, 3u);
+}
