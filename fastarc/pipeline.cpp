@@ -11,6 +11,7 @@
 #include "platform/tick_counter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <pthread.h>
 
 namespace tarvik {
@@ -99,6 +100,10 @@ void* compress_worker(void* argument)
         if (n == 0)
             return nullptr;
 
+        // The codec leaves the padding of a very short body as it finds it:
+        // cleared, no bytes of an earlier chunk reach the archive, and the
+        // archive does not depend on which worker took which chunk.
+        std::memset(destination_buffer[t], 0, falvex::FVX_LONG_HEADER_SIZE + falvex::FVX_MIN_BODY_SIZE);
         const uint32_t c = falvex::fvx_compress(settings.level, *codec_state[t], source_buffer[t],
                                                 destination_buffer[t], static_cast<uint32_t>(n));
         const uint32_t sum = adler32(destination_buffer[t], c);

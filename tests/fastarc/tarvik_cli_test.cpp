@@ -137,7 +137,7 @@ TEST(TarvikModes, TestDecompressionPrintsTheBuildConstantsOfEveryVariant)
     Folder f;
     ASSERT_EQ(tarvik(f.dir.path(), {"-T3", "f", "a.tq"}).exitCode, 0);
     for (int threads : {2, 4, 6, 8, 12, 24, 32, 48}) {
-        tarvik_test::Run run;
+        tarvik_test::Invocation run;
         run.program = "tarvik" + std::to_string(threads);
         run.workDir = f.dir.path();
         run.args = {"-DT5", "a.tq", "nowhere"};
@@ -229,4 +229,15 @@ TEST(TarvikCompression, StandardOutputCarriesOnlyTheArchive)
     EXPECT_EQ(back.err, "");
     EXPECT_EQ(back.out, kBanner);
     EXPECT_EQ(readFile(f.path("out/f")), readFile(f.path("f")));
+}
+
+TEST(TarvikBenchmark, FilesItCannotMeasure)
+{
+    suite::TempDir dir;
+    writeFile(dir.file("empty"), "");
+    suite::RunResult r = tarvik(dir.path(), {"-m", "empty"});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.err, fatalLine("File too large for benchmark"));
+    r = tarvik(dir.path(), {"-m", "missing"});
+    EXPECT_EQ(r.err, fatalLine("Error opening source file 'missing' - aborted"));
 }

@@ -17,7 +17,7 @@ std::string fatalLine(const std::string& message)
     return "\r" + kClear + "\rtarvik: " + message + "\n";
 }
 
-suite::RunResult tarvik(const Run& run)
+suite::RunResult tarvik(const Invocation& run)
 {
     suite::RunOptions o;
     o.args = run.args;
@@ -29,7 +29,7 @@ suite::RunResult tarvik(const Run& run)
 
 suite::RunResult tarvik(const std::string& workDir, std::vector<std::string> args)
 {
-    Run run;
+    Invocation run;
     run.args = std::move(args);
     run.workDir = workDir;
     return tarvik(run);
@@ -108,6 +108,37 @@ ArchiveBuilder& ArchiveBuilder::bytes(const std::string& raw)
 {
     data_ += raw;
     return *this;
+}
+
+std::vector<std::string> entries(const std::string& archive)
+{
+    std::vector<std::string> out;
+    auto number = [&](size_t at, int width) {
+        uint64_t v = 0;
+        for (int i = width - 1; i >= 0; --i)
+            v = v << 8 | static_cast<uint8_t>(archive.at(at + i));
+        return v;
+    };
+    size_t at = 16;
+    while (at < archive.size()) {
+        const char tag = archive[at];
+        if (tag == 'U') {
+            out.push_back("U");
+            ++at;
+            continue;
+        }
+        const size_t length = number(at + 1, 4);
+        out.push_back(std::string(1, tag) + " " + archive.substr(at + 5, length));
+        at += 5 + length + 1;
+        if (tag != 'F')
+            continue;
+        while (archive.at(at) == 'N') {
+            const uint8_t flags = static_cast<uint8_t>(archive.at(at + 20));
+            at += 20 + ((flags & 2) ? number(at + 21, 4) : number(at + 21, 1));
+        }
+        at += 16;
+    }
+    return out;
 }
 
 namespace {

@@ -17,14 +17,14 @@ extern const std::string kClear;
 // What fatal prints for a message.
 std::string fatalLine(const std::string& message);
 
-struct Run {
+struct Invocation {
     std::vector<std::string> args;
     std::string workDir;
     std::string stdinData;
     int64_t fileSizeLimit = -1;
     std::string program = "tarvik8";
 };
-suite::RunResult tarvik(const Run& run);
+suite::RunResult tarvik(const Invocation& run);
 // The common case: arguments in a folder.
 suite::RunResult tarvik(const std::string& workDir, std::vector<std::string> args);
 
@@ -53,6 +53,10 @@ std::string u32(uint32_t v);
 std::string u64(uint64_t v);
 std::string codecChunk(const std::string& data, int level);
 uint32_t adler(const std::string& bytes);
+
+// The entry records of an archive as "F name", "D name" and "U", chunk
+// records skipped.
+std::vector<std::string> entries(const std::string& archive);
 
 // Files below root: relative path -> content; directories map to "<dir>".
 std::map<std::string, std::string> readTree(const std::string& root);

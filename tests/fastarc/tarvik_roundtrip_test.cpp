@@ -1,0 +1,150 @@
+// Whole trees archived and restored byte for byte: every level, few and
+// many workers, through standard input and output, and unbuffered.
+
+#include "tests/fastarc/tarvik_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+using namespace tarvik_test;
+using suite::readFile;
+using suite::writeFile;
+
+namespace {
+
+constexpr size_t kChunk = 65536;  // -K64
+
+// Empty files, files of exactly 1, 2 and 3 chunks and one byte more, text,
+// random and repetitive data, a deep path and awkward names.
+void makeMixedTree(const std::string& root)
+{
+    makeFile(root + "/empty", "");
+    makeFile(root + "/one byte", "x");
+    makeFile(root + "/chunk1", suite::pseudoText(kChunk, 1));
+    makeFile(root + "/chunk2", suite::pseudoRandomBytes(2 * kChunk, 2));
+    makeFile(root + "/chunk3", suite::pseudoText(3 * kChunk, 3));
+    makeFile(root + "/chunk3+1", suite::pseudoText(3 * kChunk + 1, 4));
+    makeFile(root + "/zeros", std::string(200000, '\0'));
+    std::string deep = root;
+    for (int level = 0; level < 24; ++level)
+        deep += "/d" + std::to_string(level);
+    makeFile(deep + "/bottom", suite::pseudoText(1000, 5));
+    makeFile(root + "/caf\xC3\xA9 na\xC3\xAFve/\xFF\xFE raw bytes", suite::pseudoText(3000, 6));
+    makeFile(root + "/spaced dir/ lead and trail ", "spaces");
+    makeFile(root + "/empty dir/sub/.hidden", "");
+}
+
+struct RoundTrip {
+    suite::TempDir dir;
+    std::string src() const { return dir.file("src"); }
+
+    // Archives src with -r, restores it into a fresh folder, and returns
+    // the archive.
+    std::string run(const std::string& packFlags, const std::string& unpackFlags)
+    {
+        suite::RunResult r = tarvik(src(), {"-r" + packFlags, "*", "../a.tq"});
+        EXPECT_EQ(r.exitCode, 0) << packFlags << r.err;
+        const std::string out = dir.file("out" + packFlags + unpackFlags);
+        mkdir(out.c_str(), 0777);
+        r = tarvik(dir.path(), {"-d" + unpackFlags, "a.tq", out});
+        EXPECT_EQ(r.exitCode, 0) << unpackFlags << r.err;
+        EXPECT_EQ(readTree(out), readTree(src())) << packFlags << " / " << unpackFlags;
+        std::string archive = readFile(dir.file("a.tq"));
+        std::remove(dir.file("a.tq").c_str());
+        return archive;
+    }
+};
+
+} // namespace
+
+TEST(TarvikRoundTrip, MixedTreeAtEveryLevelAndWorkerCount)
+{
+    RoundTrip t;
+    makeMixedTree(t.src());
+    for (const char* level : {"1", "2", "3"}) {
+        std::string first;
+        for (const char* threads : {"1", "8", "64"}) {
+            const std::string archive =
+                t.run(std::string("K64L") + level + "T" + threads, std::string("T") + threads);
+            // The archive does not depend on the worker count.
+            if (first.empty())
+                first = archive;
+            EXPECT_TRUE(archive == first) << "-L" << level << " -T" << threads << " differs from -T1 at byte "
+                                          << std::mismatch(archive.begin(), archive.end(), first.begin(), first.end()).first - archive.begin();
+        }
+    }
+}
+
+TEST(TarvikRoundTrip, ThousandsOfSmallFiles)
+{
+    RoundTrip t;
+    for (int i = 0; i < 2500; ++i)
+        makeFile(t.src() + "/many/f" + std::to_string(i), suite::pseudoText(i % 300, i));
+    t.run("L1T8", "T8");
+    t.run("L2T1", "T1");
+}
+
+TEST(TarvikRoundTrip, UnbufferedGivesTheSameArchiveAndFiles)
+{
+    RoundTrip t;
+    makeMixedTree(t.src());
+    const std::string buffered = t.run("K64L1T4", "T4");
+    const std::string unbuffered = t.run("BK64L1T4", "BT4");
+    EXPECT_TRUE(unbuffered == buffered);
+    // A padded last block is cut back to the exact length.
+    suite::TempDir dir;
+    writeFile(dir.file("f"), suite::pseudoRandomBytes(69900, 9));
+    ASSERT_EQ(tarvik(dir.path(), {"-BL1", "f", "b.tq"}).exitCode, 0);
+    ASSERT_EQ(tarvik(dir.path(), {"-L1", "f", "p.tq"}).exitCode, 0);
+    EXPECT_GT(readFile(dir.file("b.tq")).size(), 65536u);
+    EXPECT_EQ(readFile(dir.file("b.tq")), readFile(dir.file("p.tq")));
+
+    // Unbuffered from standard input: the look-ahead read with the header
+    // survives the second reservation.
+    Invocation run;
+    run.workDir = dir.path();
+    run.args = {"-dBif", "."};
+    run.stdinData = readFile(dir.file("b.tq"));
+    const suite::RunResult r = tarvik(run);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("f")), suite::pseudoRandomBytes(69900, 9));
+}
+
+TEST(TarvikRoundTrip, ThroughStandardInputAndOutput)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(3 * kChunk + 77, 12);
+    // Stored under the name typed, from standard input, to standard output.
+    Invocation pack;
+    pack.workDir = dir.path();
+    pack.args = {"-ioK64", "given name"};
+    pack.stdinData = data;
+    const suite::RunResult packed = tarvik(pack);
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+    EXPECT_EQ(entries(packed.out), (std::vector<std::string>{"F given name"}));
+
+    // From standard input into a folder.
+    Invocation unpack;
+    unpack.workDir = dir.path();
+    unpack.args = {"-di", "."};
+    unpack.stdinData = packed.out;
+    suite::RunResult r = tarvik(unpack);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("given name")), data);
+
+    // Several files to standard output come out one after the other, and
+    // no folder is made.
+    writeFile(dir.file("a.tq"), ArchiveBuilder().dir("d").file("one").chunk(0, "first,").end().leave()
+                                    .file("two").chunk(0, "second").end().str());
+    r = tarvik(dir.path(), {"-do", "a.tq"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "first,second");
+    EXPECT_EQ(r.err, kBanner);
+    EXPECT_FALSE(suite::fileExists(dir.file("d")));
+    unpack.args = {"-dio"};
+    unpack.stdinData = packed.out;
+    r = tarvik(unpack);
+    EXPECT_EQ(r.out, data);
+}
