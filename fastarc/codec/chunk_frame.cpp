@@ -61,8 +61,9 @@ struct ChunkView {
 };
 
 // False for a chunk that cannot be restored whatever its body holds: cut
-// inside its header, shorter than the size it declares, or declaring more
-// output than the destination holds.
+// inside its header, shorter than the size it declares, declaring more
+// output than the destination holds, or none at all (no chunk the codec
+// writes restores to 0 bytes, and 0 is the failure result anyway).
 bool read_header(const uint8_t* chunk, size_t chunk_bytes, size_t capacity, ChunkView& view) {
     if (chunk_bytes < 1) return false;
     view.header = fvx_header_size(chunk[0]);
@@ -71,7 +72,7 @@ bool read_header(const uint8_t* chunk, size_t chunk_bytes, size_t capacity, Chun
     view.uncompressed_size = fvx_stored_uncompressed_size(chunk);
     view.compressed = (chunk[0] & FVX_FLAG_COMPRESSED) != 0;
     if (view.chunk_size > chunk_bytes || view.chunk_size < view.header) return false;
-    if (view.uncompressed_size > capacity) return false;
+    if (view.uncompressed_size == 0 || view.uncompressed_size > capacity) return false;
     if (!view.compressed && view.chunk_size - view.header < view.uncompressed_size) return false;
     return true;
 }
