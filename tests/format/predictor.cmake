@@ -18,3 +18,13 @@ suite_test(predictor_roundtrip_test
 suite_test(predictor_jit_test
            SOURCES ${predictor_test_dir}/predictor_jit_test.cpp
            LIBS predictor_test_fixture)
+
+# Benchmarks of the predictor (bench/tesk-predictor/run.sh runs them).
+suite_bench(tesk_predictor_bench
+            SOURCES ${CMAKE_SOURCE_DIR}/bench/tesk-predictor/predictor_bench.cpp
+                    ${CMAKE_SOURCE_DIR}/bench/tesk-predictor/report_error.cpp
+            LIBS libtesk)
+suite_bench(tesk_compress_bench
+            SOURCES ${CMAKE_SOURCE_DIR}/bench/tesk-predictor/compress_bench.cpp
+                    ${CMAKE_SOURCE_DIR}/bench/tesk-predictor/report_error.cpp
+            LIBS libtesk)

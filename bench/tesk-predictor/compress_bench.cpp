@@ -1,0 +1,119 @@
+// Compresses and decompresses whole files as one block under each level
+// header, one thread, with the reference forms and with generated code;
+// prints speed and size per file, level and form, and checks each round trip.
+// Usage: tesk_compress_bench FILE...
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "format/compressor.h"
+#include "format/decompressor.h"
+
+namespace {
+
+class StringReader : public libtesk::Reader {
+public:
+    explicit StringReader(const std::string& s) : data(s) {}
+    int get() override { return at < data.size() ? static_cast<unsigned char>(data[at++]) : -1; }
+    int read(char* buf, int n) override
+    {
+        const size_t count = std::min(static_cast<size_t>(n < 0 ? 0 : n), data.size() - at);
+        data.copy(buf, count, at);
+        at += count;
+        return static_cast<int>(count);
+    }
+
+private:
+    const std::string& data;
+    size_t at = 0;
+};
+
+class StringWriter : public libtesk::Writer {
+public:
+    void put(int c) override { data.push_back(static_cast<char>(c)); }
+    void write(const char* buf, int n) override { data.append(buf, static_cast<size_t>(n)); }
+    std::string data;
+};
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::string compress(const std::string& data, int level, bool generated)
+{
+    StringReader in(data);
+    StringWriter out;
+    auto c = std::make_unique<libtesk::Compressor>();
+    c->machine.setCodeGeneration(generated);
+    c->encoder.predictor.setCodeGeneration(generated);
+    c->setInput(&in);
+    c->setOutput(&out);
+    c->beginBlock(level);
+    c->beginSegment();
+    c->writePostHeader();
+    c->compressBytes(-1);
+    c->finishSegment();
+    c->finishBlock();
+    return out.data;
+}
+
+std::string decompress(const std::string& archive, bool generated)
+{
+    StringReader in(archive);
+    StringWriter out;
+    auto d = std::make_unique<libtesk::Decompressor>();
+    d->machine.setCodeGeneration(generated);
+    d->decoder.predictor.setCodeGeneration(generated);
+    d->setInput(&in);
+    d->setOutput(&out);
+    while (d->seekBlock()) {
+        while (d->readSegmentName()) {
+            d->readSegmentComment();
+            d->decompressBytes(-1);
+            d->readSegmentTrailer();
+        }
+    }
+    return out.data;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::printf("%-14s %5s %-9s %12s %12s %13s %13s\n", "file", "level", "form", "bytes", "compressed",
+                "compress MB/s", "extract MB/s");
+    int status = 0;
+    for (int f = 1; f < argc; ++f) {
+        std::ifstream file(argv[f], std::ios::binary);
+        const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string name = argv[f];
+        name = name.substr(name.find_last_of('/') + 1);
+        for (int level = 1; level <= 3; ++level) {
+            for (bool generated : {false, true}) {
+                try {
+                    auto start = std::chrono::steady_clock::now();
+                    const std::string archive = compress(data, level, generated);
+                    const double packSeconds = seconds(start);
+                    start = std::chrono::steady_clock::now();
+                    const std::string restored = decompress(archive, generated);
+                    const double unpackSeconds = seconds(start);
+                    const double mb = data.size() / 1048576.0;
+                    std::printf("%-14s %5d %-9s %12zu %12zu %13.3f %13.3f%s\n", name.c_str(), level,
+                                generated ? "generated" : "reference", data.size(), archive.size(),
+                                mb / packSeconds, mb / unpackSeconds, restored == data ? "" : "  ROUND TRIP FAILED");
+                    std::fflush(stdout);
+                    if (restored != data)
+                        status = 1;
+                } catch (const libtesk::Error&) {
+                    status = 1;
+                }
+            }
+        }
+    }
+    return status;
+}
