@@ -1,0 +1,205 @@
+#include "bitpredict/grell/block_codec.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "bitpredict/grell/grell_failure.h"
+#include "bitpredict/grell/inverse_transform.h"
+#include "bitpredict/grell/rotation_order.h"
+#include "bitpredict/grell/run_file.h"
+
+namespace grell {
+namespace {
+
+constexpr int kRunCount = 16;
+
+void encode32(Coder& coder, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) coder.encode(int(v >> shift));
+}
+
+GrellFailure corrupted(const char* text)
+{
+    return {text, GrellFailure::Channel::Stdout};
+}
+
+void checkStream(const GrellSession& s, const bitpredict::CodedStream& stream)
+{
+    if (stream.overran()) {
+        if (ferror(stream.file())) throw systemFailure(s.inputName);
+        throw corrupted("file corrupted: unexpected end of file\n");
+    }
+}
+
+int32_t decode32(const GrellSession& s, Coder& coder, const bitpredict::CodedStream& stream)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | uint32_t(coder.decode());
+    checkStream(s, stream);
+    return int32_t(v);
+}
+
+std::unique_ptr<int32_t[]> positions(int32_t n)
+{
+    return std::unique_ptr<int32_t[]>(new int32_t[size_t(n)]);
+}
+
+void compressFast(GrellSession& s, Coder& coder, int32_t n)
+{
+    const uint8_t* B = s.block.data();
+    const uint32_t total = s.total;
+    if (!s.quiet) fprintf(s.progress, "sorting     %10d to %10d  \r", int32_t(total), int32_t(total + uint32_t(n)));
+    int32_t* index = s.index.data();
+    sortRotations(B, n, index);
+    const int32_t primary = int32_t(std::find(index, index + n, 0) - index);
+    encode32(coder, uint32_t(n));
+    encode32(coder, uint32_t(primary));
+    if (!s.quiet) fprintf(s.progress, "compressing %10d to %10d  \r", int32_t(total), int32_t(total + uint32_t(n)));
+    for (int32_t j = 0; j < n; ++j) {
+        coder.encode(B[index[j]]);
+        if (!s.quiet && j != 0 && j % 65536 == 0)
+            fprintf(s.progress, "compressed  %10d of %10d  \r", int32_t(total + uint32_t(j)), int32_t(total + uint32_t(n)));
+    }
+}
+
+// The sixteen runs go to disk and are merged back. Their order comes from
+// the rank of every rotation, so merging them is linear whatever the data.
+void compressSlow(GrellSession& s, Coder& coder, int32_t n)
+{
+    const uint8_t* B = s.block.data();
+    const uint32_t total = s.total;
+    if (!s.quiet) fprintf(s.progress, "writing header at %10d          \r", int32_t(total));
+
+    std::unique_ptr<int32_t[]> rank = positions(n);
+    int32_t primary = 0;
+    {
+        std::unique_ptr<int32_t[]> order = positions(n);
+        sortRotations(B, n, order.get());
+        for (int32_t k = 0; k < n; ++k) rank[order[k]] = k;
+        primary = rank[0];
+    }
+    encode32(coder, uint32_t(n));
+    encode32(coder, uint32_t(primary));
+
+    const int32_t runLength = (n - 1) / 16 + 1;
+    RunFile runs[kRunCount];
+    int32_t* index = s.index.data();
+    int32_t runStart = 0;
+    for (int r = 0; r < kRunCount; ++r) {
+        const int32_t runEnd = std::min<int64_t>(n, int64_t(runStart) + runLength);
+        if (!s.quiet)
+            fprintf(s.progress, "sorting      %10d to %10d  \r", int32_t(total + uint32_t(runStart)),
+                    int32_t(total + uint32_t(runEnd)));
+        runs[r].create();
+        const int32_t count = runEnd - runStart;
+        for (int32_t k = 0; k < count; ++k) index[k] = runStart + k;
+        std::sort(index, index + count, [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+        runs[r].writePositions(index, count);
+        runStart = runEnd;
+    }
+
+    if (!s.quiet) fprintf(s.progress, "merging      %10d to %10d  \r", int32_t(total), int32_t(total + uint32_t(n)));
+    int32_t head[kRunCount];
+    for (int r = 0; r < kRunCount; ++r) {
+        runs[r].rewind();
+        head[r] = runs[r].read_le32();
+    }
+    // An exhausted run (-1) sorts after every position.
+    auto before = [&](int32_t a, int32_t b) { return a >= 0 && (b < 0 || rank[a] < rank[b]); };
+    for (int32_t k = 0; k < n; ++k) {
+        int pick = 0;
+        for (int r = 1; r < kRunCount; ++r)
+            if (before(head[r], head[pick])) pick = r;
+        if (head[pick] < 0 || head[pick] >= n) throw RunFile::readFailure();
+        coder.encode(B[head[pick]]);
+        if (!s.quiet && k != 0 && k % 65536 == 0)
+            fprintf(s.progress, "compressed  %10d of %10d  \r", int32_t(total + uint32_t(k)), int32_t(total + uint32_t(n)));
+        head[pick] = runs[pick].read_le32();
+    }
+    for (RunFile& run : runs) run.checkReads();
+}
+
+} // namespace
+
+void prepareCompression(GrellSession& s)
+{
+    s.block.resize(s.blockSize + kBlockSlack);
+    s.index.resize(s.fast ? s.blockSize + 1 : (s.blockSize - 1) / 16 + 2);
+}
+
+int32_t compress_bwt_block(GrellSession& s, FILE* input, Coder& coder)
+{
+    const int32_t n = int32_t(fread(s.block.data(), 1, size_t(s.blockSize), input));
+    if (ferror(input)) throw systemFailure(s.inputName);
+    if (n < 1) return 0;
+    fillSlack(s.block.data(), n);
+    if (s.fast)
+        compressFast(s, coder, n);
+    else
+        compressSlow(s, coder, n);
+    s.total += uint32_t(n);
+    return n;
+}
+
+void compress_file(GrellSession& s, FILE* input, Coder& coder)
+{
+    prepareCompression(s);
+    while (compress_bwt_block(s, input, coder) != 0) {
+    }
+    encode32(coder, 0);
+}
+
+int32_t decompress_bwt_block(GrellSession& s, Coder& coder, const bitpredict::CodedStream& stream,
+                             FILE* output)
+{
+    const int32_t n = decode32(s, coder, stream);
+    if (n == 0) return 0;
+    char message[96];
+    if (s.blockSize == 0) {
+        if (!s.quiet) fprintf(s.progress, "block size = %d\n", n);
+        if (n > s.maxFirstBlock) {
+            snprintf(message, sizeof message, "file corrupted: block=%d max=%d\n", n, s.maxFirstBlock);
+            throw corrupted(message);
+        }
+        // A negative length sizes nothing; the primary index check below
+        // rejects it.
+        if (n > 0) {
+            s.blockSize = n;
+            s.block.resize(n + kBlockSlack);
+            s.index.resize(s.fast ? n : slowSampleCount(n));
+        }
+    } else if (n < 1 || n > s.blockSize) {
+        snprintf(message, sizeof message, "file corrupted: block=%d max=%d\n", n, s.blockSize);
+        throw corrupted(message);
+    }
+    int32_t p = decode32(s, coder, stream);
+    if (p < 0 || p >= n) {
+        snprintf(message, sizeof message, "file corrupted: p=%d n=%d\n", p, n);
+        throw corrupted(message);
+    }
+
+    uint8_t* B = s.block.data();
+    const uint32_t total = s.total;
+    for (int32_t i = 0; i < n; ++i) {
+        B[i] = uint8_t(coder.decode());
+        checkStream(s, stream);
+        if (!s.quiet && i != 0 && i % 65536 == 0)
+            fprintf(s.progress, "decompressed %10d of %10d  \r", int32_t(total + uint32_t(i)), int32_t(total + uint32_t(n)));
+    }
+    fillSlack(B, n);
+    if (!s.quiet) fprintf(s.progress, "unsorting    %10d to %10d  \r", int32_t(total), int32_t(total + uint32_t(n)));
+
+    int32_t start[257];
+    countStarts(B, n, start);
+    auto emit = [output](uint8_t c) { putc_unlocked(c, output); };
+    if (s.fast) {
+        invertFast(B, n, p, start, s.index.data(), emit);
+    } else {
+        invertSlow(B, n, p, start, s.index.data(), emit);
+        s.total += uint32_t(n);
+    }
+    if (ferror(output)) throw systemFailure(s.outputName);
+    return n;
+}
+
+} // namespace grell

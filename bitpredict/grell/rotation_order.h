@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+namespace grell {
+
+// Bytes past the block that repeat its start, so short comparisons never
+// have to wrap around.
+constexpr int32_t kBlockSlack = 72;
+
+// Fills B[n .. n+71] with B[k mod n], copying forward as the format does.
+void fillSlack(uint8_t* block, int32_t n);
+
+// The block's own ordering of positions: position i stands for the
+// rotation that starts at B[i+1] and ends with B[i]. `block` must carry the
+// slack. True when the rotation of i is strictly smaller than that of j;
+// a negative i is never smaller, a negative j is larger than any position.
+bool rotation_less(const uint8_t* block, int32_t n, int32_t i, int32_t j);
+
+// All positions 0..n-1 in rotation order, equal rotations in ascending
+// position order, written to `order` (n entries). Worst case O(n log n)
+// whatever the data, unlike a comparison sort, which is quadratic on long
+// repeats. Throws std::bad_alloc when its work arrays cannot be had.
+void sortRotations(const uint8_t* block, int32_t n, int32_t* order);
+
+} // namespace grell

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "bitpredict/grell/grell_failure.h"
+
+namespace grell {
+
+// One sorted run of positions on disk, as 4-byte little-endian values.
+// Every write and read-back is checked: a run cut short by a full disk
+// would otherwise be merged into a silently wrong block.
+class RunFile {
+public:
+    RunFile() = default;
+    ~RunFile();
+    RunFile(const RunFile&) = delete;
+    RunFile& operator=(const RunFile&) = delete;
+
+    // Throws the "tmpfile()" failure when no temporary file can be made.
+    void create();
+    void writePositions(const int32_t* positions, int32_t count);
+    // Makes everything written readable from the start.
+    void rewind();
+    // The next position, or -1 at the end of the run.
+    int32_t read_le32();
+    // Throws if any read failed (as opposed to reaching the end).
+    void checkReads() const;
+
+    static GrellFailure writeFailure();
+    static GrellFailure readFailure();
+
+private:
+    FILE* file_ = nullptr;
+};
+
+} // namespace grell

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/bitpredict/grell/grell_stream_writer.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using suite::RunResult;
+
+RunResult runGrell(const suite::TempDir& dir, std::vector<std::string> args, suite::RunOptions o = {})
+{
+    o.args = std::move(args);
+    o.workDir = dir.path();
+    o.stdinFromDevNull = true;
+    return suite::runProgram("grell", o);
+}
+
+std::string binaryFixture()
+{
+    // The program itself: real machine code, tables and strings.
+    std::string bytes = suite::readFile(suite::programPath("grell"));
+    return bytes.substr(0, std::min<size_t>(bytes.size(), 60000));
+}
+
+std::string periodic(size_t size)
+{
+    std::string unit = "abcabd0123";
+    std::string s;
+    while (s.size() < size) s += unit;
+    return s.substr(0, size);
+}
+
+struct Sample {
+    const char* name;
+    std::string data;
+};
+
+std::vector<Sample> samples()
+{
+    return {
+        {"empty", ""},
+        {"one byte", "x"},
+        {"random", suite::pseudoRandomBytes(40000, 1)},
+        {"text", suite::pseudoText(80000, 2)},
+        {"binary", binaryFixture()},
+        {"periodic", periodic(50000)},
+        {"zeros", std::string(70000, '\0')},
+    };
+}
+
+std::string progress(const char* format, int a, int b)
+{
+    char line[80];
+    snprintf(line, sizeof line, format, a, b);
+    return line;
+}
+
+const std::string kEndLine = "                  \n";
+
+} // namespace
+
+TEST(GrellCommandLine, UsageWithFewerThanThreeArguments)
+{
+    suite::TempDir dir;
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"c"}, {"c", "in"}}) {
+        RunResult r = runGrell(dir, args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.out.find("To compress/decompress a file: grell command input output\n\nCommands:\n"
+                             "c = compress (default),  d = decompress.\n"),
+                  std::string::npos);
+        EXPECT_NE(r.out.find("bN, kN, mN = use block size N bytes, KiB, MiB, default = m4 (compression only).\n"),
+                  std::string::npos);
+        EXPECT_TRUE(r.out.ends_with("mode.\n"));
+    }
+}
+
+TEST(GrellCommandLine, BadBlockSizes)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), "data");
+    for (const char* word : {"b0", "db0", "m4096", "m2048", "k-1", "bq"}) {
+        RunResult r = runGrell(dir, {word, "in", "out"});
+        EXPECT_EQ(r.exitCode, 1) << word;
+        EXPECT_EQ(r.out, "Block size must be at least 1\n") << word;
+        EXPECT_FALSE(suite::fileExists(dir.file("out"))) << word;
+    }
+    RunResult r = runGrell(dir, {"b2147483576", "in", "out"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Block size must be at most 2147483575\n");
+}
+
+TEST(GrellRoundTrip, EverySampleBothModesByteForByte)
+{
+    suite::TempDir dir;
+    for (const Sample& s : samples()) {
+        suite::writeFile(dir.file("in"), s.data);
+        std::string slowCoded;
+        for (const char* word : {"cq", "cfq", "cqk4", "cfqk4", "cqb1000"}) {
+            ASSERT_EQ(runGrell(dir, {word, "in", "coded"}).exitCode, 0) << s.name << " " << word;
+            const std::string coded = suite::readFile(dir.file("coded"));
+            if (std::string(word) == "cq") slowCoded = coded;
+            if (std::string(word) == "cfq") {
+                EXPECT_EQ(coded, slowCoded) << s.name << ": modes differ";
+            }
+            for (const char* back : {"dq", "dfq"}) {
+                ASSERT_EQ(runGrell(dir, {back, "coded", "out"}).exitCode, 0) << s.name << " " << word << " " << back;
+                ASSERT_EQ(suite::readFile(dir.file("out")), s.data) << s.name << " " << word << " " << back;
+            }
+        }
+    }
+}
+
+TEST(GrellRoundTrip, TinyAndLargestBlockSizes)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(300, 9);
+    suite::writeFile(dir.file("in"), data);
+    for (const char* word : {"cqb1", "cfqb1", "cqb2", "cqb71", "cqb72", "cqb73", "cqb2147483575", "cfqm2047"}) {
+        ASSERT_EQ(runGrell(dir, {word, "in", "coded"}).exitCode, 0) << word;
+        ASSERT_EQ(runGrell(dir, {"dq", "coded", "out"}).exitCode, 0) << word;
+        ASSERT_EQ(suite::readFile(dir.file("out")), data) << word;
+    }
+}
+
+TEST(GrellReport, LinesOfACompressionAndADecompression)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(200000, 3));
+    RunResult c = runGrell(dir, {"k64", "in", "coded"});
+    ASSERT_EQ(c.exitCode, 0);
+    EXPECT_TRUE(c.out.starts_with("Compressing in to coded in slow mode, block size = 65536\n"
+                                  "writing header at          0          \r"
+                                  "sorting               0 to       4096  \r"))
+        << c.out.substr(0, 200);
+    EXPECT_NE(c.out.find(progress("merging      %10d to %10d  \r", 65536, 131072)), std::string::npos);
+    const long codedSize = long(suite::readFile(dir.file("coded")).size());
+    const std::string tail = "\r200000 -> " + std::to_string(codedSize) + " in ";
+    const size_t at = c.out.rfind(tail);
+    ASSERT_NE(at, std::string::npos) << c.out.substr(c.out.size() - 100);
+    EXPECT_TRUE(c.out.ends_with(" sec" + kEndLine));
+
+    RunResult d = runGrell(dir, {"df", "coded", "out"});
+    ASSERT_EQ(d.exitCode, 0);
+    EXPECT_TRUE(d.out.starts_with(std::string("Decompressing coded to out in fast mode\nblock size = 65536\n")
+                                  + progress("unsorting    %10d to %10d  \r", 0, 65536)
+                                  + progress("unsorting    %10d to %10d  \r", 0, 65536)))
+        << d.out.substr(0, 200);
+    EXPECT_NE(d.out.find("\r" + std::to_string(codedSize) + " -> 200000 in "), std::string::npos);
+
+    RunResult ds = runGrell(dir, {"d", "coded", "out"});
+    ASSERT_EQ(ds.exitCode, 0);
+    EXPECT_NE(ds.out.find(progress("unsorting    %10d to %10d  \r", 65536, 131072)), std::string::npos);
+}
+
+TEST(GrellReport, QuietPrintsNothing)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(150000, 4));
+    for (const char* word : {"qcm1", "qfk8"}) {
+        RunResult c = runGrell(dir, {word, "in", "coded"});
+        EXPECT_EQ(c.exitCode, 0);
+        EXPECT_EQ(c.out, "");
+        EXPECT_EQ(c.err, "");
+    }
+    RunResult d = runGrell(dir, {"dq", "coded", "out"});
+    EXPECT_EQ(d.exitCode, 0);
+    EXPECT_EQ(d.out, "");
+    EXPECT_EQ(suite::readFile(dir.file("out")), suite::pseudoText(150000, 4));
+}
+
+TEST(GrellReport, DecompressionIgnoresTheSizeLetters)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(5000, 5);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(runGrell(dir, {"cqb1000", "in", "coded"}).exitCode, 0);
+    RunResult d = runGrell(dir, {"dk1m7b3", "coded", "out"});
+    EXPECT_EQ(d.exitCode, 0);
+    EXPECT_TRUE(d.out.starts_with("Decompressing coded to out in slow mode\nblock size = 1000\n"));
+    EXPECT_EQ(suite::readFile(dir.file("out")), data);
+}
+
+TEST(GrellDamage, BlockLongerThanTheFirst)
+{
+    GrellStreamWriter w;
+    w.put32(100);
+    w.put32(0);
+    w.putBytes(std::string(100, 'a'));
+    w.put32(101);
+    w.put32(0);
+    w.putBytes(std::string(101, 'b'));
+    w.put32(0);
+    suite::TempDir dir;
+    suite::writeFile(dir.file("coded"), w.finish());
+    RunResult r = runGrell(dir, {"dq", "coded", "out"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "file corrupted: block=101 max=100\n");
+}
+
+TEST(GrellDamage, PrimaryIndexAndLengthChecks)
+{
+    struct Case {
+        uint32_t n, p;
+        const char* message;
+    } cases[] = {
+        {5, 5, "file corrupted: p=5 n=5\n"},
+        {5, 0xffffffffu, "file corrupted: p=-1 n=5\n"},
+        {0xfffffffbu, 0, "file corrupted: p=0 n=-5\n"},
+        {2147483576u, 0, "file corrupted: block=2147483576 max=2147483575\n"},
+    };
+    suite::TempDir dir;
+    for (const Case& c : cases) {
+        GrellStreamWriter w;
+        w.put32(c.n);
+        w.put32(c.p);
+        w.putBytes("abcde");
+        w.put32(0);
+        suite::writeFile(dir.file("coded"), w.finish());
+        RunResult r = runGrell(dir, {"dq", "coded", "out"});
+        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_EQ(r.out, c.message);
+    }
+}
+
+TEST(GrellDamage, EveryTruncationIsReportedAsCorrupted)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(400, 6));
+    ASSERT_EQ(runGrell(dir, {"cqb150", "in", "coded"}).exitCode, 0);
+    const std::string coded = suite::readFile(dir.file("coded"));
+    for (size_t len = 0; len < coded.size(); ++len) {
+        suite::writeFile(dir.file("cut"), coded.substr(0, len));
+        {
+            const char* word = len % 2 ? "dq" : "dfq";
+            RunResult r = runGrell(dir, {word, "cut", "out"});
+            ASSERT_EQ(r.exitCode, 1) << "cut to " << len << " of " << coded.size();
+            ASSERT_TRUE(r.out.starts_with("file corrupted: ")) << r.out;
+        }
+    }
+}
+
+TEST(GrellDamage, FlippedBytesNeverCrash)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(1500, 7));
+    ASSERT_EQ(runGrell(dir, {"cqb500", "in", "coded"}).exitCode, 0);
+    const std::string coded = suite::readFile(dir.file("coded"));
+    int rejected = 0;
+    for (size_t at = 0; at < coded.size(); at += 3) {
+        std::string bad = coded;
+        bad[at] = char(bad[at] ^ (1 << (at % 8)));
+        suite::writeFile(dir.file("bad"), bad);
+        RunResult r = runGrell(dir, {at % 2 ? "dq" : "dfq", "bad", "out"});
+        // No checksum exists, so some damage decodes to other bytes; what
+        // is detected must be reported, never crash.
+        ASSERT_TRUE(r.exitCode == 0 || (r.exitCode == 1 && r.out.starts_with("file corrupted: "))) << r.out;
+        rejected += r.exitCode;
+    }
+    EXPECT_GT(rejected, 0);
+}
+
+TEST(GrellFiles, UnopenableInputAndOutput)
+{
+    suite::TempDir dir;
+    RunResult r = runGrell(dir, {"c", "missing", "out"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "missing: No such file or directory\n");
+    EXPECT_EQ(r.out, "");
+
+    suite::writeFile(dir.file("in"), "abc");
+    r = runGrell(dir, {"c", "in", "no/such/dir/out"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "no/such/dir/out: No such file or directory\n");
+
+    std::filesystem::create_directory(dir.file("folder"));
+    for (const char* word : {"c", "d"}) {
+        r = runGrell(dir, {word, "folder", "out"});
+        EXPECT_EQ(r.exitCode, 1) << word;
+        EXPECT_EQ(r.err, "folder: Is a directory\n") << word;
+    }
+}
+
+TEST(GrellFiles, OutputThatIsTheInputIsRefused)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(1000, 8);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(link(dir.file("in").c_str(), dir.file("alias").c_str()), 0);
+    for (const char* out : {"in", "./in", "alias"}) {
+        RunResult r = runGrell(dir, {"c", "in", out});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_NE(r.err.find("is the input file"), std::string::npos) << r.err;
+        EXPECT_EQ(suite::readFile(dir.file("in")), data);
+    }
+}
+
+TEST(GrellFiles, FullDiskIsAnError)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoRandomBytes(200000, 9);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(runGrell(dir, {"cq", "in", "coded"}).exitCode, 0);
+    suite::RunOptions limited;
+    limited.fileSizeLimit = 50000;
+    for (std::vector<std::string> args : {std::vector<std::string>{"cq", "in", "small"},
+                                          {"dq", "coded", "small"}, {"dfq", "coded", "small"}}) {
+        RunResult r = runGrell(dir, args, limited);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, "small: File too large\n") << args[0];
+    }
+}
+
+TEST(GrellFiles, RunFilesAreUnnamedAndCheckedAtCreation)
+{
+    suite::TempDir dir;
+    suite::TempDir scratch;
+    suite::writeFile(dir.file("in"), suite::pseudoText(20000, 10));
+    suite::RunOptions o;
+    o.env = {{"TMPDIR", scratch.path()}};
+    ASSERT_EQ(runGrell(dir, {"cq", "in", "coded"}, o).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+
+    o.env = {{"TMPDIR", dir.file("nowhere")}};
+    RunResult r = runGrell(dir, {"cq", "in", "coded"}, o);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "tmpfile(): No such file or directory\n");
+    // Fast mode needs no run files.
+    EXPECT_EQ(runGrell(dir, {"cfq", "in", "coded"}, o).exitCode, 0);
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "bitpredict/grell/rotation_order.h"
+#include "tests/bitpredict/grell/block_fixtures.h"
+
+using namespace grell;
+
+namespace {
+
+std::vector<uint8_t> withSlack(const std::string& s)
+{
+    std::vector<uint8_t> b(s.begin(), s.end());
+    b.resize(s.size() + kBlockSlack);
+    fillSlack(b.data(), int32_t(s.size()));
+    return b;
+}
+
+// The plain definition: a stable comparison sort with the block's own
+// comparator, fine for the small blocks of these tests.
+std::vector<int32_t> referenceOrder(const std::vector<uint8_t>& b, int32_t n)
+{
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t i, int32_t j) { return rotation_less(b.data(), n, i, j); });
+    return order;
+}
+
+// Rotation of position i as a string, straight from the definition.
+std::string rotation(const std::string& s, size_t i)
+{
+    return s.substr(i + 1) + s.substr(0, i + 1);
+}
+
+} // namespace
+
+TEST(RotationLess, MatchesTheDefinitionAndItsEdges)
+{
+    for (const std::string& s : tricky_blocks()) {
+        if (s.size() > 300) continue;
+        const auto b = withSlack(s);
+        const int32_t n = int32_t(s.size());
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < n; ++j)
+                ASSERT_EQ(rotation_less(b.data(), n, i, j),
+                          rotation(s, size_t(i)) < rotation(s, size_t(j)))
+                    << "block size " << n << " i=" << i << " j=" << j;
+    }
+    const auto b = withSlack("abc");
+    EXPECT_FALSE(rotation_less(b.data(), 3, -1, 0));
+    EXPECT_TRUE(rotation_less(b.data(), 3, 0, -1));
+    EXPECT_FALSE(rotation_less(b.data(), 3, -1, -1));
+}
+
+TEST(RotationLess, SlackRepeatsShortBlocks)
+{
+    const auto b = withSlack("abc");
+    for (int k = 0; k < kBlockSlack; ++k) EXPECT_EQ(b[size_t(3 + k)], "abc"[k % 3]);
+}
+
+TEST(SortRotations, SameOrderAsTheComparatorSort)
+{
+    for (const std::string& s : tricky_blocks()) {
+        const auto b = withSlack(s);
+        const int32_t n = int32_t(s.size());
+        std::vector<int32_t> order(static_cast<size_t>(n));
+        sortRotations(b.data(), n, order.data());
+        ASSERT_EQ(order, referenceOrder(b, n)) << "block of " << n << " bytes";
+    }
+}
+
+TEST(SortRotations, EqualRotationsKeepAscendingPositions)
+{
+    const auto b = withSlack(std::string(1 << 16, '\0'));
+    std::vector<int32_t> order(1 << 16);
+    sortRotations(b.data(), 1 << 16, order.data());
+    for (int32_t k = 0; k < (1 << 16); ++k) ASSERT_EQ(order[size_t(k)], k);
+}
