@@ -82,6 +82,7 @@ private:
 
     void prologue(bool update);
     void epilogue();
+    void prefetchTables(const std::vector<ComponentRecord>& records);
 
     void predictCm(const ComponentRecord& r);
     void predictIndirect(const ComponentRecord& r);
@@ -143,6 +144,7 @@ void PredictorCodeGenerator::generate()
     emit.putU32LsbFirst(0);
 
     prologue(false);
+    prefetchTables(records);
     for (const ComponentRecord& r : records) {
         switch (r.bytes[0]) {
         case CONST:
@@ -266,6 +268,86 @@ void PredictorCodeGenerator::ownError(int i)
     emit.loadZeroExtended16(EAX, layout.squashAt(EAX));
     target(ECX);
     emit.sub32(ECX, EAX);
+}
+
+// Tables beyond this size miss the caches on most lookups.
+constexpr uint64_t kLargeTableBytes = 64 * 1024;
+
+// Every component's code waits for its own table lookup; asking for all the
+// lines of this bit up front lets the misses overlap instead of queueing.
+// Only the loads are started: nothing is read or written here.
+void PredictorCodeGenerator::prefetchTables(const std::vector<ComponentRecord>& records)
+{
+    CodeEmitter::Label newBucket, perBit;
+    bool anyBucket = false;
+    for (const ComponentRecord& r : records)
+        anyBucket = anyBucket || ((r.bytes[0] == ICM || r.bytes[0] == ISSE || r.bytes[0] == MATCH) &&
+                                  (predictor.components[r.index].bytes.size() > kLargeTableBytes ||
+                                   predictor.components[r.index].cells.size() * 4 > kLargeTableBytes));
+    if (anyBucket) {
+        emit.load32(EAX, layout.partialByte());
+        emit.cmpImm32(EAX, 1);
+        emit.jumpShortIf(EQUAL, newBucket);
+        emit.andImm32(EAX, 240);
+        emit.cmpImm32(EAX, 16);
+        emit.jumpIf(NOT_EQUAL, perBit);
+        emit.bind(newBucket);
+        for (const ComponentRecord& r : records) {
+            const int i = r.index;
+            const Component& component = predictor.components[i];
+            if ((r.bytes[0] == ICM || r.bytes[0] == ISSE) && component.bytes.size() > kLargeTableBytes) {
+                emit.load32(EAX, layout.partialByte());
+                emit.shl32(EAX, 4);
+                emit.add32(EAX, layout.hash(i));
+                emit.shl32(EAX, 4);
+                emit.andImm32(EAX, static_cast<uint32_t>(component.bytes.size() - 16));
+                emit.load64(ESI, layout.bytesData(i));
+                emit.prefetch(at(ESI, EAX, 1));
+            } else if (r.bytes[0] == MATCH && component.cells.size() * 4 > kLargeTableBytes) {
+                emit.load32(EAX, layout.hash(i));
+                emit.andImm32(EAX, mask32(component.cells.size()));
+                emit.load64(ESI, layout.cellsData(i));
+                emit.prefetch(at(ESI, EAX, 4));
+            }
+        }
+    }
+    emit.bind(perBit);
+    for (const ComponentRecord& r : records) {
+        const int i = r.index;
+        const Component& component = predictor.components[i];
+        if (r.bytes[0] == MIX && component.cells.size() * 4 > kLargeTableBytes) {
+            const int m = r.bytes[3];
+            emit.load32(EAX, layout.partialByte());
+            emit.andImm32(EAX, r.bytes[5]);
+            emit.add32(EAX, layout.hash(i));
+            emit.andImm32(EAX, mask32(component.aux));
+            emit.imulImm32To64(EAX, EAX, static_cast<uint32_t>(4 * m));
+            emit.load64(ESI, layout.cellsData(i));
+            emit.prefetch(at(ESI, EAX, 1));
+            emit.prefetch(at(ESI, EAX, 1, 4 * m - 1));
+        } else if (r.bytes[0] == SSE && component.cells.size() * 4 > kLargeTableBytes) {
+            emit.load32(EAX, layout.hash(i));
+            emit.add32(EAX, layout.partialByte());
+            emit.andImm32(EAX, mask32(component.cells.size() / 32));
+            emit.shl64(EAX, 7);
+            emit.load64(ESI, layout.cellsData(i));
+            emit.prefetch(at(ESI, EAX, 1));
+            emit.prefetch(at(ESI, EAX, 1, 64));
+        } else if (r.bytes[0] == CM && component.cells.size() * 4 > kLargeTableBytes) {
+            emit.load32(EAX, layout.hash(i));
+            emit.xor32(EAX, layout.nibbleContext());
+            emit.andImm32(EAX, mask32(component.cells.size()));
+            emit.load64(ESI, layout.cellsData(i));
+            emit.prefetch(at(ESI, EAX, 4));
+        } else if (r.bytes[0] == MIX2 && component.weights16.size() * 2 > kLargeTableBytes) {
+            emit.load32(EAX, layout.partialByte());
+            emit.andImm32(EAX, r.bytes[5]);
+            emit.add32(EAX, layout.hash(i));
+            emit.andImm32(EAX, mask32(component.aux));
+            emit.load64(ESI, layout.weightsData(i));
+            emit.prefetch(at(ESI, EAX, 2));
+        }
+    }
 }
 
 // ---- prediction ----

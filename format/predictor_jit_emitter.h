@@ -139,6 +139,9 @@ public:
     void inc32(int reg) { rr(false, {0xFF}, 0, reg); }
     void dec32(int reg) { rr(false, {0xFF}, 1, reg); }
 
+    // A hint only: starts loading the line at m into the caches.
+    void prefetch(const x86::Mem& m) { rm(false, {0x0F, 0x18}, 1, m); }
+
     void push(int reg);
     void pop(int reg);
     void ret() { putByte(0xC3); }

@@ -194,6 +194,8 @@ TEST(PredictorJit, LevelAndSingleTypeHeadersAgreeOverLongerInputs)
         blockHeader(1, 2, {{4, 12, 16}}, hcomp),
         blockHeader(1, 2, {{3, 8}, {2, 10, 60}, {5, 0, 1, 77}}, hcomp),
         blockHeader(1, 2, {{3, 8}, {2, 10, 60}, {6, 6, 0, 1, 40, 255}}, hcomp),
+        // Tables large enough for the code to ask for their lines early.
+        blockHeader(1, 2, {{3, 14}, {2, 18, 60}, {6, 16, 0, 1, 40, 255}, {9, 12, 2, 32, 255}}, hcomp),
         blockHeader(1, 2, {{3, 8}, {8, 12, 0}}, hcomp),
         blockHeader(1, 2, {{2, 10, 20}, {9, 6, 0, 32, 255}}, hcomp),
     };
