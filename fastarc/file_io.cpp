@@ -179,6 +179,14 @@ void aclose_read()
     source_fd = -1;
 }
 
+uint64_t source_size()
+{
+    struct stat st {};
+    if (source_fd < 0 || fstat(source_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return UINT64_MAX;
+    return static_cast<uint64_t>(st.st_size);
+}
+
 bool aopen_write(const std::string& name)
 {
     dest_name = name;

@@ -20,6 +20,8 @@ bool aopen_read(const std::string& name);   // "<stdin>" is standard input
 size_t aread(size_t n, uint8_t* buffer);     // fewer than n only at the end
 uint64_t aread_u64();
 void aclose_read();
+// Size of a source that is a regular file; UINT64_MAX for anything else.
+uint64_t source_size();
 
 bool aopen_write(const std::string& name);  // "<stdout>" is standard output
 size_t awrite(const uint8_t* buffer, size_t n);

@@ -8,6 +8,7 @@
 #include "fastarc/settings.h"
 #include "fastarc/text_helpers.h"
 #include "fastarc/thread_buffers.h"
+#include "fastarc/worker_pool.h"
 #include "platform/tick_counter.h"
 
 #include <cstdint>
@@ -182,6 +183,9 @@ void* decompress_worker(void* argument)
         }
         const uint64_t sequence = next_sequence++;
         input.unlock();
+        // A second chunk record shows the file is worth more workers.
+        if (sequence == 1)
+            start_helpers();
 
         uint32_t n = 0;
         if (!resynchronised && (adler32(chunk, stored_size) != sum || (n = decode_chunk(t, stored_size)) == 0)) {
@@ -201,22 +205,15 @@ void* decompress_worker(void* argument)
     }
 }
 
-void run_workers(void* (*worker)(void*))
+// Workers beyond the file's chunks would only read its end; a file that
+// grows while it is read is still read whole by the workers there are.
+int compress_workers_needed()
 {
-    // A lone worker runs on the calling thread: there is nothing to overlap.
-    if (settings.thread_count == 1) {
-        worker(nullptr);
-        return;
-    }
-    pthread_t threads[MAX_THREAD_COUNT];
-    for (int t = 0; t < settings.thread_count; ++t) {
-        // Every record of the file needs a consumer; a pipeline short of a
-        // worker must not be left waiting for it.
-        if (pthread_create(&threads[t], nullptr, worker, reinterpret_cast<void*>(static_cast<intptr_t>(t))) != 0)
-            fatal("Error creating thread - decrease -T flag");
-    }
-    for (int t = 0; t < settings.thread_count; ++t)
-        pthread_join(threads[t], nullptr);
+    const uint64_t size = source_size();
+    if (size == UINT64_MAX)
+        return settings.thread_count;
+    const uint64_t chunks = size / settings.chunk_size + 1;
+    return chunks < static_cast<uint64_t>(settings.thread_count) ? static_cast<int>(chunks) : settings.thread_count;
 }
 
 } // namespace
@@ -247,7 +244,7 @@ void compress_entry(std::string path, std::string name)
     next_sequence = 0;
     write_sequence = 0;
     file_offset = 0;
-    run_workers(compress_worker);
+    run_workers(compress_worker, compress_workers_needed());
     write_exact(kEndMarker, kMarkerSize);
     awrite_u64(0);
     aclose_read();
@@ -261,7 +258,7 @@ void decompress_entry(std::string path)
     restored = 0;
     if (!settings.test_decompress && !aopen_write(path))
         fatal("Error creating destination file '%s' - aborted", path.c_str());
-    run_workers(decompress_worker);
+    run_workers_on_demand(decompress_worker, settings.thread_count);
     if (!settings.test_decompress && path != "<stdout>" && !aclose_write())
         fatal("Disk full while writing destination file");
 }
