@@ -28,3 +28,8 @@ suite_bench(tesk_compress_bench
             SOURCES ${CMAKE_SOURCE_DIR}/bench/tesk-predictor/compress_bench.cpp
                     ${CMAKE_SOURCE_DIR}/bench/tesk-predictor/report_error.cpp
             LIBS libtesk)
+
+suite_test(predictor_large_roundtrip_test
+           SOURCES ${predictor_test_dir}/predictor_large_roundtrip_test.cpp
+           LIBS predictor_test_fixture
+           LABELS slow)
