@@ -146,8 +146,9 @@ size_t runLockstep(const std::string& header, const std::string& data, size_t ta
         const libtesk::TesklMachine& mg = generated->machine;
         const libtesk::TesklMachine& mr = reference->machine;
         EXPECT_TRUE(mg.a == mr.a && mg.b == mr.b && mg.c == mr.c && mg.d == mr.d && mg.f == mr.f) << "byte " << n;
-        if (tableEvery > 1 && (n + 1) % tableEvery == 0) {
-            expectSameComponents(g, r, count, true, "byte " + std::to_string(n));
+        if (tableEvery == 1 || (n + 1) % tableEvery == 0) {
+            if (tableEvery > 1)
+                expectSameComponents(g, r, count, true, "byte " + std::to_string(n));
             EXPECT_EQ(std::memcmp(mg.H.begin(), mr.H.begin(), mg.H.size() * 4), 0) << "byte " << n;
             EXPECT_EQ(std::memcmp(mg.M.begin(), mr.M.begin(), mg.M.size()), 0) << "byte " << n;
         }
