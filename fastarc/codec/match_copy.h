@@ -51,4 +51,18 @@ inline void copy_match(uint8_t* destination, size_t distance, size_t length) {
     }
 }
 
+// The same, given room >= length + kMatchCopyOvershoot bytes that may be
+// written from destination on. Most matches are short and reach back at
+// least 8 bytes: with 16 bytes of room those take two fixed moves and no
+// loop.
+inline void copy_match(uint8_t* destination, size_t distance, size_t length, size_t room) {
+    if (distance >= 8 && length <= 16 && room >= 16) {
+        const uint8_t* source = destination - distance;
+        store64(destination, load64(source));
+        store64(destination + 8, load64(source + 8));
+        return;
+    }
+    copy_match(destination, distance, length);
+}
+
 } // namespace falvex::detail

@@ -47,18 +47,28 @@ uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, si
             size_t length = 0;
             if (!level.decode_match(fetched, in, out, distance, length)) return 0;
             // At least 3 back, not before the output, and ending at least 4
-            // bytes before its end (which also covers the copy's overshoot).
+            // bytes before its end (which also covers the copy's overshoot;
+            // whatever lands beyond the match is overwritten later).
             if (distance < 3 || distance > out) return 0;
             if (out + length + 4 > size) return 0;
-            copy_match(output + out, distance, length);
+            copy_match(output + out, distance, length, size - out);
             level.after_match(output, out, length);
             out += length;
         } else if (out + 11 < size) {
-            store32(output + out, fetched);
-            const unsigned run = kLiteralRun[flag & 15];
-            out += run;
-            in += run;
-            flag >>= run;
+            if ((flag & 0xFF) == 0 && chunk_size - in >= 8) {
+                // Eight literals in a row: one 8-byte move. The same bytes
+                // land where eight steps of the tail would put them.
+                store64(output + out, load64(chunk + in));
+                out += 8;
+                in += 8;
+                flag >>= 8;
+            } else {
+                store32(output + out, fetched);
+                const unsigned run = kLiteralRun[flag & 15];
+                out += run;
+                in += run;
+                flag >>= run;
+            }
             level.after_literals(output, out);
         } else {
             break;
