@@ -1,0 +1,124 @@
+// Every searcher against the naive reference on the generated text: every
+// table pattern, present and absent patterns of every length 1..70 and long
+// ones up to the keyboard test's 2,019 bytes.
+
+#include "search/corpus/pattern_tables.h"
+#include "search/corpus/text_generator.h"
+#include "search/driver/line_pass.h"
+#include "search/driver/text_file.h"
+#include "tests/search/naive_search.h"
+#include "tests/search/reference_line_pass.h"
+#include "tests/search/searcher_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using vornax::Byte;
+using namespace vornax_test;
+
+// The generated text as the driver holds it: carriage returns zeroed and
+// zero slack after it.
+class GeneratedTextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        text_ = new std::string(vornax::generateText(128 * 1024, 7).bytes);
+        vornax::zeroCarriageReturns(reinterpret_cast<Byte*>(text_->data()), text_->size());
+        buffer_ = new std::string(*text_ + std::string(vornax::kTextSlack, '\0'));
+    }
+    static void TearDownTestSuite()
+    {
+        delete text_;
+        delete buffer_;
+    }
+    static const Byte* bytes() { return reinterpret_cast<const Byte*>(buffer_->data()); }
+    static uint32_t length() { return uint32_t(text_->size()); }
+
+    static std::vector<std::string> patterns()
+    {
+        std::vector<std::string> out;
+        auto add = [&](const char* const* table, size_t count) { out.insert(out.end(), table, table + count); };
+        add(vornax::Dumbo_Patterns, vornax::kDumboRows * 2);
+        add(vornax::Patterns_52, vornax::kPatterns52Count);
+        add(vornax::Patterns_25, vornax::kPatterns25Count);
+        add(vornax::Patterns_49, vornax::kPatterns49Count);
+        uint32_t seed = 12345;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+        std::vector<size_t> lengths;
+        for (size_t m = 1; m <= 70; ++m)
+            lengths.push_back(m);
+        for (size_t m : {100, 255, 256, 257, 258, 259, 385, 386, 700, 1500, 2019})
+            lengths.push_back(m);
+        for (size_t m : lengths) {
+            for (int i = 0; i < 2; ++i)
+                out.push_back(text_->substr(next() % (text_->size() - m), m));
+            // Mostly absent: a cut with one byte the text never holds.
+            std::string absent = text_->substr(next() % (text_->size() - m), m);
+            absent[next() % m] = '\x01';
+            out.push_back(absent);
+        }
+        return out;
+    }
+
+    static std::string* text_;
+    static std::string* buffer_;
+};
+
+std::string* GeneratedTextTest::text_ = nullptr;
+std::string* GeneratedTextTest::buffer_ = nullptr;
+
+TEST_F(GeneratedTextTest, CountingSearchersCountWhatTheReferenceCounts)
+{
+    for (const std::string& pattern : patterns()) {
+        const int64_t expected = naiveCount(*text_, pattern);
+        for (const NamedCounting& searcher : countingSearchers()) {
+            // BNDM_64 is built for the 49 test's patterns of at most 64 bytes
+            // but the longer ones count right too.
+            EXPECT_EQ(countOnce(searcher.search, bytes(), length(), reinterpret_cast<const Byte*>(pattern.data()),
+                                uint32_t(pattern.size())),
+                      expected)
+                << searcher.name << " with a pattern of " << pattern.size() << " bytes: '" << pattern << "'";
+        }
+    }
+}
+
+TEST_F(GeneratedTextTest, WholeTextFirstHitFormsFindTheLeftmostOccurrence)
+{
+    for (const std::string& pattern : patterns()) {
+        const int64_t expected = naiveFirst(*text_, pattern);
+        const auto* p = reinterpret_cast<const Byte*>(pattern.data());
+        for (auto search : {vornax::Velantis_Quadruplet_6pp, vornax::Velantis_Quadruplet_7Tambrel_first}) {
+            const Byte* found = search(bytes(), p, length(), uint32_t(pattern.size()));
+            EXPECT_EQ(found ? found - bytes() : -1, expected) << "pattern '" << pattern << "'";
+        }
+    }
+}
+
+TEST_F(GeneratedTextTest, LineSearchersAgreeLineByLine)
+{
+    // The line test's own patterns (2 to 19 bytes), pieces of lines and a few
+    // longer ones for the long-line paths.
+    std::vector<std::string> linePatterns(vornax::Dumbo_Patterns,
+                                          vornax::Dumbo_Patterns + vornax::kDumboRows * 2);
+    for (const std::string& p : patterns())
+        if (p.size() >= 2 && p.size() <= 40 && p.find('\0') == std::string::npos &&
+            p.find('\n') == std::string::npos)
+            linePatterns.push_back(p);
+    for (const std::string& pattern : linePatterns) {
+        const vornax::LinePassCounts expected = referenceLinePass(*text_, pattern);
+        for (const NamedFirstHit& searcher : firstHitSearchers()) {
+            const vornax::LinePassCounts got =
+                vornax::linePass(bytes(), int32_t(length()), reinterpret_cast<const Byte*>(pattern.c_str()),
+                                 uint32_t(pattern.size()), searcher.search);
+            EXPECT_EQ(got.lines, expected.lines) << searcher.name << " '" << pattern << "'";
+            EXPECT_EQ(got.hits, expected.hits) << searcher.name << " '" << pattern << "'";
+            EXPECT_EQ(got.walked, expected.walked) << searcher.name << " '" << pattern << "'";
+        }
+    }
+}
+
+} // namespace
