@@ -45,9 +45,12 @@ public:
 
 private:
     int nextByte() { return decoder.input->get(); }
+    // A name or comment, up to its 0.
+    void readText(Writer* text);
 
     int state = EXPECT_BLOCK;
     int decoderState = DECODER_UNSET;
+    bool decoderResetInBlock = false;
 };
 
 // Every segment of every block of in, restored to out; digests not checked.
