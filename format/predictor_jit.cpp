@@ -358,7 +358,9 @@ void PredictorCodeGenerator::predictCm(const ComponentRecord& r)
     emit.load32(EAX, layout.hash(i));
     emit.xor32(EAX, layout.nibbleContext());
     emit.andImm32(EAX, mask32(predictor.components[i].cells.size()));
-    emit.store32(layout.context(i), EAX);
+    // Stored whole, as the update loads it: a narrower store would not
+    // forward to that load.
+    emit.store64(layout.context(i), EAX);
     emit.load64(ESI, layout.cellsData(i));
     emit.load32(EAX, at(ESI, EAX, 4));
     emit.shr32(EAX, 17);
