@@ -72,6 +72,29 @@ Restored decompress(int level, const Bytes& chunk, size_t capacity) {
     return r;
 }
 
+void expectGoldenChunks(int level, const std::vector<GoldenChunk>& cases) {
+    for (const GoldenChunk& c : cases) {
+        Bytes chunk = compress(level, c.input);
+        EXPECT_EQ(hexOf(chunk), c.chunk) << c.name;
+        EXPECT_EQ(decompress(level, chunk, c.input.size()).bytes, c.input) << c.name;
+    }
+}
+
+EqualCandidates equalCandidates() {
+    EqualCandidates e;
+    Bytes f = distinctTriples(60, 41);
+    auto add = [&](const std::string& text) { e.input.insert(e.input.end(), text.begin(), text.end()); };
+    add("wxyzQ");
+    e.input.insert(e.input.end(), f.begin(), f.begin() + 20);
+    e.second = e.input.size();
+    add("wxyzR");
+    e.input.insert(e.input.end(), f.begin() + 20, f.begin() + 40);
+    e.third = e.input.size();
+    add("wxyzS");
+    e.input.insert(e.input.end(), f.begin() + 40, f.end());
+    return e;
+}
+
 namespace {
 
 uint32_t le(const Bytes& b, size_t at, size_t n) {

@@ -36,6 +36,23 @@ struct Restored {
 };
 Restored decompress(int level, const Bytes& chunk, size_t capacity);
 
+// Chunks that the format spells out byte for byte.
+struct GoldenChunk {
+    const char* name;
+    Bytes input;
+    const char* chunk; // hex
+};
+void expectGoldenChunks(int level, const std::vector<GoldenChunk>& cases);
+
+// "wxyzQ", filler, "wxyzR" (a match of 4 on the first), filler, "wxyzS":
+// at third both earlier strings offer a match of 4 bytes.
+struct EqualCandidates {
+    Bytes input;
+    size_t second = 0;
+    size_t third = 0;
+};
+EqualCandidates equalCandidates();
+
 // One token of a compressed chunk as the format lays it out.
 struct Token {
     size_t position = 0; // in the uncompressed data

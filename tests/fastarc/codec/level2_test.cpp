@@ -16,23 +16,14 @@ uint32_t bucketOf(const uint8_t* p) {
 }
 
 TEST(FalvexLevel2, GoldenChunks) {
-    struct Case {
-        const char* name;
-        Bytes input;
-        const char* chunk;
-    } cases[] = {
+    expectGoldenChunks(2, {
         // bucket 0xCB, entry 0, length 3: 0x1964
         {"three-byte match", bytesOf("abc1abc2" "0123456789"),
          "49 18 12 10 00 00 80 61 62 63 31 64 19 32 30 31 32 33 34 35 36 37 38 39"},
         // entries 1 and 2 lie 1 and 2 back; entry 0, 3 back, gives 9 bytes:
         // bucket 0x2DA, length 9, entry 0 = 0x5B5C
         {"run", Bytes(16, 'a'), "49 10 10 08 00 00 80 61 61 61 5c 5b 61 61 61 61"},
-    };
-    for (const Case& c : cases) {
-        Bytes chunk = compress(2, c.input);
-        EXPECT_EQ(hexOf(chunk), c.chunk) << c.name;
-        EXPECT_EQ(decompress(2, chunk, c.input.size()).bytes, c.input) << c.name;
-    }
+    });
 }
 
 TEST(FalvexLevel2, NineBytesTakeTheShortFormTenTheLong) {
@@ -58,15 +49,9 @@ TEST(FalvexLevel2, NineBytesTakeTheShortFormTenTheLong) {
 TEST(FalvexLevel2, OfTwoEqualCandidatesTheLowerEntryIsNamed) {
     // "wxyzQ" then "wxyzR" (a match of 4, entered as entry 1), then "wxyzS":
     // both candidates give 4 bytes; entry 0 is named.
-    Bytes f = distinctTriples(60, 41);
-    Bytes input = bytesOf("wxyzQ");
-    input.insert(input.end(), f.begin(), f.begin() + 20);
-    const size_t second = input.size();
-    for (char c : std::string("wxyzR")) input.push_back(c);
-    input.insert(input.end(), f.begin() + 20, f.begin() + 40);
-    const size_t third = input.size();
-    for (char c : std::string("wxyzS")) input.push_back(c);
-    input.insert(input.end(), f.begin() + 40, f.end());
+    const EqualCandidates e = equalCandidates();
+    const Bytes& input = e.input;
+    const size_t second = e.second, third = e.third;
     Bytes chunk = compress(2, input);
     std::vector<Token> tokens = tokensOf(2, chunk);
     ASSERT_TRUE(tokenAt(tokens, second)->match);

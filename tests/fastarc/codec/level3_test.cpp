@@ -26,22 +26,13 @@ Bytes repeatAt(size_t distance, size_t length) {
 }
 
 TEST(FalvexLevel3, GoldenChunks) {
-    struct Case {
-        const char* name;
-        Bytes input;
-        const char* chunk;
-    } cases[] = {
+    expectGoldenChunks(3, {
         // distance 4, length 3: form 1, one byte 0x10
         {"three-byte match", bytesOf("abc1abc2" "0123456789"),
          "4d 17 12 10 00 00 80 61 62 63 31 10 32 30 31 32 33 34 35 36 37 38 39"},
         // distance 3, length 9: form 3, 0x00DA
         {"run", Bytes(16, 'a'), "4d 10 10 08 00 00 80 61 61 61 da 00 61 61 61 61"},
-    };
-    for (const Case& c : cases) {
-        Bytes chunk = compress(3, c.input);
-        EXPECT_EQ(hexOf(chunk), c.chunk) << c.name;
-        EXPECT_EQ(decompress(3, chunk, c.input.size()).bytes, c.input) << c.name;
-    }
+    });
 }
 
 TEST(FalvexLevel3, DistanceAndLengthChooseTheForm) {
@@ -82,15 +73,9 @@ TEST(FalvexLevel3, RepeatsReachBack131070BytesButNot131071) {
 }
 
 TEST(FalvexLevel3, OfTwoEqualCandidatesTheNearerIsNamed) {
-    Bytes f = distinctTriples(60, 41);
-    Bytes input = bytesOf("wxyzQ");
-    input.insert(input.end(), f.begin(), f.begin() + 20);
-    const size_t second = input.size();
-    for (char c : std::string("wxyzR")) input.push_back(c);
-    input.insert(input.end(), f.begin() + 20, f.begin() + 40);
-    const size_t third = input.size();
-    for (char c : std::string("wxyzS")) input.push_back(c);
-    input.insert(input.end(), f.begin() + 40, f.end());
+    const EqualCandidates e = equalCandidates();
+    const Bytes& input = e.input;
+    const size_t second = e.second, third = e.third;
     Bytes chunk = compress(3, input);
     std::vector<Token> tokens = tokensOf(3, chunk);
     const Token* t = tokenAt(tokens, third);
