@@ -2,8 +2,8 @@
 
 #include "lz77/pendro/token_format.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace pendro {
 
@@ -14,6 +14,9 @@ constexpr size_t kBufferSpare = 16;
 constexpr size_t kTableSpare = 16;
 constexpr uint32_t kTableMask = static_cast<uint32_t>(kTableEntries - 1);
 constexpr uint32_t kLongEnough = 128;  // stop scanning buckets here
+// How many positions ahead a bucket is fetched: enough to cover a memory
+// access at the few nanoseconds a position takes.
+constexpr uint32_t kPrefetchDistance = 32;
 
 struct HashShape {
     uint32_t look_ahead;  // bytes the hash covers, and its good-enough length
@@ -41,40 +44,47 @@ inline uint32_t common_length(const uint8_t* a, const uint8_t* b, uint32_t limit
     return n;
 }
 
-} // namespace
-
-void Compressor::FreeDeleter::operator()(void* p) const
+// Bit s set for each of the `slots` (8 or 16) entries whose top byte is
+// `first`.
+inline uint32_t slots_with_first_byte(const uint32_t* bucket, uint32_t slots, uint32_t first)
 {
-    free(p);
+    const __m128i want = _mm_set1_epi32(static_cast<int>(first));
+    uint32_t mask = 0;
+    for (uint32_t s = 0; s < slots; s += 4) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bucket + s));
+        const __m128i equal = _mm_cmpeq_epi32(_mm_srli_epi32(entries, 24), want);
+        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(equal))) << s;
+    }
+    return mask;
 }
+
+} // namespace
 
 bool Compressor::allocate()
 {
-    // calloc: both must start zeroed (an all-zero table is the start state),
-    // and the pages are only touched as blocks fill them.
-    buffer_.reset(static_cast<uint8_t*>(calloc(2 * kBlockSize + kBufferSpare, 1)));
-    table_memory_.reset(static_cast<uint8_t*>(calloc((kTableEntries + kTableSpare) * sizeof(uint32_t) + 64, 1)));
-    if (!buffer_ || !table_memory_)
+    // An all-zero table is the start state.
+    if (!buffer_.allocate(2 * kBlockSize + kBufferSpare) ||
+        !table_memory_.allocate((kTableEntries + kTableSpare) * sizeof(uint32_t)))
         return false;
-    const uintptr_t raw = reinterpret_cast<uintptr_t>(table_memory_.get());
-    table_ = reinterpret_cast<uint32_t*>((raw + 63) & ~uintptr_t{63});
-    hash_[0] = hash_[1] = 0;
+    table_ = reinterpret_cast<uint32_t*>(table_memory_.data());
+    hash_ = Hashes{};
     return true;
 }
 
-void Compressor::search(uint32_t i, uint32_t end, uint32_t& best_length, uint32_t& best_position) const
+inline void Compressor::search(uint32_t i, uint32_t end, uint32_t& best_length, uint32_t& best_position) const
 {
-    const uint8_t* buf = buffer_.get();
+    const uint8_t* buf = buffer_.data();
     const uint32_t first = buf[i];
     best_length = 0;
     best_position = 0;
     for (int k = 0; k < 2; ++k) {
-        const uint32_t* bucket = table_ + hash_[k];
-        const uint32_t slots = 1u << kHashes[k].bucket_shift;
-        for (uint32_t s = 0; s < slots && best_length < kLongEnough; ++s) {
-            const uint32_t entry = bucket[s];
-            if ((entry >> 24) != first)
-                continue;
+        const uint32_t* bucket = table_ + ring_[i % kHashRing].bucket[k];
+        // The slots whose stored first byte matches, found four at a time;
+        // they are then taken in slot order, as a plain scan would.
+        uint32_t candidates = slots_with_first_byte(bucket, 1u << kHashes[k].bucket_shift, first);
+        while (candidates != 0 && best_length < kLongEnough) {
+            const uint32_t entry = bucket[__builtin_ctz(candidates)];
+            candidates &= candidates - 1;
             // The stored 24 bits name a position in the current block when
             // that lies before i, else the same offset in the previous one.
             uint32_t p = (entry & 0xFFFFFF) + kBlockStart;
@@ -93,25 +103,47 @@ void Compressor::search(uint32_t i, uint32_t end, uint32_t& best_length, uint32_
     }
 }
 
-void Compressor::enter(uint32_t position, uint32_t end)
+inline void Compressor::advance(Hashes& h, uint32_t position, uint32_t end) const
 {
-    const uint8_t* buf = buffer_.get();
-    const uint32_t entry = (static_cast<uint32_t>(buf[position]) << 24) | (position & 0xFFFFFF);
-    table_[hash_[0] + (position & 15)] = entry;
-    table_[hash_[1] + (position & 7)] = entry;
+    const uint8_t* buf = buffer_.data();
     for (int k = 0; k < 2; ++k) {
-        const HashShape& h = kHashes[k];
-        if (position + h.look_ahead < end) {
-            const uint32_t value = hash_[k] >> h.bucket_shift;
-            hash_[k] = ((value * h.multiplier + buf[position + h.look_ahead]) << h.bucket_shift) & kTableMask;
+        const HashShape& shape = kHashes[k];
+        if (position + shape.look_ahead < end) {
+            const uint32_t value = h.bucket[k] >> shape.bucket_shift;
+            h.bucket[k] = ((value * shape.multiplier + buf[position + shape.look_ahead]) << shape.bucket_shift) & kTableMask;
         }
     }
 }
 
+inline void Compressor::look_ahead_one(uint32_t end)
+{
+    advance(ahead_, ahead_position_, end);
+    ++ahead_position_;
+    ring_[ahead_position_ % kHashRing] = ahead_;
+    __builtin_prefetch(table_ + ahead_.bucket[0]);
+    __builtin_prefetch(table_ + ahead_.bucket[1]);
+}
+
+inline void Compressor::enter(uint32_t position, uint32_t end)
+{
+    const uint8_t* buf = buffer_.data();
+    const Hashes& h = ring_[position % kHashRing];
+    const uint32_t entry = (static_cast<uint32_t>(buf[position]) << 24) | (position & 0xFFFFFF);
+    table_[h.bucket[0] + (position & 15)] = entry;
+    table_[h.bucket[1] + (position & 7)] = entry;
+    if (ahead_position_ < end)
+        look_ahead_one(end);
+}
+
 uint8_t* Compressor::compress_block(size_t n, uint8_t* out)
 {
-    uint8_t* buf = buffer_.get();
+    uint8_t* buf = buffer_.data();
     const uint32_t end = kBlockStart + static_cast<uint32_t>(n);
+    ahead_ = hash_;
+    ahead_position_ = kBlockStart;
+    ring_[kBlockStart % kHashRing] = ahead_;
+    while (ahead_position_ < end && ahead_position_ < kBlockStart + kPrefetchDistance)
+        look_ahead_one(end);
     uint32_t pending = 0;
     uint32_t i = kBlockStart;
     while (i < end) {
@@ -133,6 +165,7 @@ uint8_t* Compressor::compress_block(size_t n, uint8_t* out)
         }
     }
     write_literal_run(buf, end, pending, out);
+    hash_ = ahead_;
     if (n == kBlockSize)
         memcpy(buf, buf + kBlockStart, kBlockSize);
     return out;

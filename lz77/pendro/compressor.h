@@ -2,9 +2,10 @@
 // pendro's compressor: greedy LZ77 over a 16 MiB window, with candidates from
 // two rolling hashes (10 and 5 bytes) that share one table of short buckets.
 
+#include "lz77/pendro/zeroed_memory.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace pendro {
 
@@ -24,7 +25,7 @@ public:
     bool allocate();
 
     // Where the next block of up to kBlockSize bytes is to be read.
-    uint8_t* block() { return buffer_.get() + kBlockSize; }
+    uint8_t* block() { return buffer_.data() + kBlockSize; }
 
     // Compresses the n bytes read into block() and returns the end of the
     // tokens written to `out` (max_compressed_size(n) bytes). A full block
@@ -32,19 +33,29 @@ public:
     uint8_t* compress_block(size_t n, uint8_t* out);
 
 private:
-    struct FreeDeleter {
-        void operator()(void* p) const;
+    struct Hashes {
+        uint32_t bucket[2] = {0, 0};  // first entry of each hash's bucket
     };
     void search(uint32_t i, uint32_t end, uint32_t& best_length, uint32_t& best_position) const;
     void enter(uint32_t position, uint32_t end);
+    void advance(Hashes& h, uint32_t position, uint32_t end) const;
 
     // Low half: the previous full block; high half: the current one; then a
     // few spare bytes for the wide comparisons at the block end.
-    std::unique_ptr<uint8_t[], FreeDeleter> buffer_;
-    std::unique_ptr<uint8_t[], FreeDeleter> table_memory_;
+    ZeroedMemory buffer_;
+    ZeroedMemory table_memory_;
     uint32_t* table_ = nullptr;
-    // Bucket start of each hash; kept from block to block.
-    uint32_t hash_[2] = {0, 0};
+    // The hashes at the start of the next block: they run on across blocks.
+    Hashes hash_;
+    // Every position is entered in order whatever the parse, so the hashes
+    // of later positions are known before the parse gets there: they are
+    // worked out kPrefetchDistance positions ahead, their buckets fetched
+    // early, and kept here by position until the parse arrives.
+    static constexpr uint32_t kHashRing = 64;
+    Hashes ring_[kHashRing];
+    Hashes ahead_;
+    uint32_t ahead_position_ = 0;
+    void look_ahead_one(uint32_t end);
 };
 
 } // namespace pendro

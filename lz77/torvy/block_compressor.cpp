@@ -24,6 +24,26 @@ inline uint32_t load32(const uint8_t* p)
     return v;  // little-endian target: the value of the 4 bytes as stored
 }
 
+// Equal bytes at a and b from the 5th on, up to cap (at most 32). The wide
+// loads stay within cap + 7 bytes, inside the input's 16 bytes of slack.
+inline int common_length(const uint8_t* a, const uint8_t* b, int cap)
+{
+    int n = kMinMatch;
+    while (n < cap) {
+        uint64_t x;
+        uint64_t y;
+        memcpy(&x, a + n, 8);
+        memcpy(&y, b + n, 8);
+        const uint64_t diff = x ^ y;
+        if (diff != 0) {
+            n += __builtin_ctzll(diff) >> 3;
+            return n < cap ? n : cap;
+        }
+        n += 8;
+    }
+    return cap;
+}
+
 inline uint32_t hash_at(const uint8_t* p)
 {
     return static_cast<uint32_t>((static_cast<uint64_t>(load32(p)) * 912367421u) >> 24) & 0xFFF;
@@ -33,9 +53,11 @@ inline uint32_t hash_at(const uint8_t* p)
 
 uint8_t* compress_block(const uint8_t* input, uint8_t* output, size_t count, int32_t level)
 {
-    int64_t head[kWindow];
-    int64_t chain[kWindow];
-    std::fill(head, head + kWindow, int64_t{-1});
+    // Positions fit 32 bits (blocks are below 2^31 bytes); half the width
+    // keeps both tables in the first-level cache.
+    int32_t head[kWindow];
+    int32_t chain[kWindow];
+    std::fill(head, head + kWindow, int32_t{-1});
 
     // A run header at this dummy stands for "no open run"; 255 also makes
     // the first literal of a new run wrap its header to 0.
@@ -47,8 +69,8 @@ uint8_t* compress_block(const uint8_t* input, uint8_t* output, size_t count, int
     auto insert = [&](int64_t pos) {
         const uint32_t h = hash_at(input + pos);
         const int64_t previous = head[h];
-        head[h] = pos;
-        chain[pos & kRingMask] = previous;
+        head[h] = static_cast<int32_t>(pos);
+        chain[pos & kRingMask] = static_cast<int32_t>(previous);
         return previous;
     };
 
@@ -68,10 +90,11 @@ uint8_t* compress_block(const uint8_t* input, uint8_t* output, size_t count, int
             const int64_t cap = std::min<int64_t>({distance, n - i, kMaxMatch});
             int length = 0;
             if (cap >= kMinMatch && load32(input + p) == load32(input + i)) {
-                length = kMinMatch;
-                while (length < cap && input[p + length] == input[i + length])
-                    ++length;
                 ++hits;
+                // Only a candidate that can beat the best is measured; its
+                // length counts nowhere else.
+                if (cap > best && input[p + best] == input[i + best])
+                    length = common_length(input + p, input + i, static_cast<int>(cap));
             }
             if (length > best) {
                 const uint8_t code = code_for(length, distance);

@@ -38,21 +38,17 @@ float without_nan_sign(float v)
 // Reads and compresses the whole file; false on a read error.
 bool compress_file(FILE* file, int32_t block_size, int32_t level)
 {
-    ByteArray in;
-    ByteArray out;
     const size_t size = static_cast<size_t>(block_size);
+    ByteArray in(size + kSlack);
+    ByteArray out(2 * size + kSlack);
     do {
-        in.resize(size);
         const size_t got = fread(in.data(), 1, size, file);
         // A failed read never sets end of file, so it would loop forever.
         if (ferror(file))
             return false;
-        in.resize(got + kSlack);
-        out.resize(2 * size);
         const uint8_t* end = compress_block(in.data(), out.data(), got, level);
-        out.resize(static_cast<size_t>(end - out.data()) + kSlack);
-        compressed_blocks.push_back(out);
-        input_blocks.push_back(in);
+        compressed_blocks.emplace_back(static_cast<const uint8_t*>(out.data()), end + kSlack);
+        input_blocks.emplace_back(in.begin(), in.begin() + static_cast<ptrdiff_t>(got + kSlack));
     } while (!feof(file));
     return true;
 }
