@@ -83,6 +83,9 @@ private:
     void prologue(bool update);
     void epilogue();
     void prefetchTables(const std::vector<ComponentRecord>& records);
+    void prefetchNextBit(const std::vector<ComponentRecord>& records);
+    void prefetchMixRow(const ComponentRecord& r);
+    void prefetchSseRow(const ComponentRecord& r);
 
     void predictCm(const ComponentRecord& r);
     void predictIndirect(const ComponentRecord& r);
@@ -188,6 +191,7 @@ void PredictorCodeGenerator::generate()
 
     emit.patchU32(updateJump, static_cast<uint32_t>(emit.position() - kPredictEntry));
     prologue(true);
+    prefetchNextBit(records);
     for (const ComponentRecord& r : records) {
         switch (r.bytes[0]) {
         case CONST:
@@ -316,23 +320,11 @@ void PredictorCodeGenerator::prefetchTables(const std::vector<ComponentRecord>& 
         const int i = r.index;
         const Component& component = predictor.components[i];
         if (r.bytes[0] == MIX && component.cells.size() * 4 > kLargeTableBytes) {
-            const int m = r.bytes[3];
-            emit.load32(EAX, layout.partialByte());
-            emit.andImm32(EAX, r.bytes[5]);
-            emit.add32(EAX, layout.hash(i));
-            emit.andImm32(EAX, mask32(component.aux));
-            emit.imulImm32To64(EAX, EAX, static_cast<uint32_t>(4 * m));
-            emit.load64(ESI, layout.cellsData(i));
-            emit.prefetch(at(ESI, EAX, 1));
-            emit.prefetch(at(ESI, EAX, 1, 4 * m - 1));
+            emit.load32(ECX, layout.partialByte());
+            prefetchMixRow(r);
         } else if (r.bytes[0] == SSE && component.cells.size() * 4 > kLargeTableBytes) {
-            emit.load32(EAX, layout.hash(i));
-            emit.add32(EAX, layout.partialByte());
-            emit.andImm32(EAX, mask32(component.cells.size() / 32));
-            emit.shl64(EAX, 7);
-            emit.load64(ESI, layout.cellsData(i));
-            emit.prefetch(at(ESI, EAX, 1));
-            emit.prefetch(at(ESI, EAX, 1, 64));
+            emit.load32(ECX, layout.partialByte());
+            prefetchSseRow(r);
         } else if (r.bytes[0] == CM && component.cells.size() * 4 > kLargeTableBytes) {
             emit.load32(EAX, layout.hash(i));
             emit.xor32(EAX, layout.nibbleContext());
@@ -346,6 +338,55 @@ void PredictorCodeGenerator::prefetchTables(const std::vector<ComponentRecord>& 
             emit.andImm32(EAX, mask32(component.aux));
             emit.load64(ESI, layout.weightsData(i));
             emit.prefetch(at(ESI, EAX, 2));
+        }
+    }
+}
+
+// The row a MIX reads for the partial byte in ecx.
+void PredictorCodeGenerator::prefetchMixRow(const ComponentRecord& r)
+{
+    const int i = r.index;
+    const int m = r.bytes[3];
+    emit.mov32(EAX, ECX);
+    emit.andImm32(EAX, r.bytes[5]);
+    emit.add32(EAX, layout.hash(i));
+    emit.andImm32(EAX, mask32(predictor.components[i].aux));
+    emit.imulImm32To64(EAX, EAX, static_cast<uint32_t>(4 * m));
+    emit.load64(ESI, layout.cellsData(i));
+    emit.prefetch(at(ESI, EAX, 1));
+    emit.prefetch(at(ESI, EAX, 1, 4 * m - 1));
+}
+
+// The row of 32 cells an SSE reads for the partial byte in ecx.
+void PredictorCodeGenerator::prefetchSseRow(const ComponentRecord& r)
+{
+    const int i = r.index;
+    emit.load32(EAX, layout.hash(i));
+    emit.add32(EAX, ECX);
+    emit.andImm32(EAX, mask32(predictor.components[i].cells.size() / 32));
+    emit.shl64(EAX, 7);
+    emit.load64(ESI, layout.cellsData(i));
+    emit.prefetch(at(ESI, EAX, 1));
+    emit.prefetch(at(ESI, EAX, 1, 64));
+}
+
+// The bit is known when the update starts: the rows that the next bit's
+// MIX and SSE components will read are asked for before the training, whose
+// work hides their latency. After a byte's last bit the hash changes and
+// the lines are of no use, but harmless.
+void PredictorCodeGenerator::prefetchNextBit(const std::vector<ComponentRecord>& records)
+{
+    for (const ComponentRecord& r : records) {
+        const Component& component = predictor.components[r.index];
+        const bool large = component.cells.size() * 4 > kLargeTableBytes;
+        if (large && (r.bytes[0] == MIX || r.bytes[0] == SSE)) {
+            emit.load32(ECX, layout.partialByte());
+            emit.add32(ECX, ECX);
+            emit.add32(ECX, EBP);
+            if (r.bytes[0] == MIX)
+                prefetchMixRow(r);
+            else
+                prefetchSseRow(r);
         }
     }
 }
