@@ -4,6 +4,7 @@
 #include "fastarc/messages.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace tarvik {
 
@@ -22,11 +23,30 @@ void write_u32(uint32_t value)
 
 void write_entry_record(uint8_t tag, const std::string& name)
 {
-    write_exact(&tag, 1);
-    write_u32(static_cast<uint32_t>(name.size()));
-    write_exact(name.data(), name.size());
-    const uint8_t terminator = 0;
-    write_exact(&terminator, 1);
+    // One write for the whole record: a tree of small files has many.
+    std::string record(1 + 4 + name.size() + 1, '\0');
+    const uint32_t n = static_cast<uint32_t>(name.size());
+    record[0] = static_cast<char>(tag);
+    for (int i = 0; i < 4; ++i)
+        record[1 + i] = static_cast<char>(n >> (8 * i));
+    record.replace(5, name.size(), name);
+    write_exact(record.data(), record.size());
+}
+
+void write_end_record()
+{
+    uint8_t record[kMarkerSize + 8] = {};
+    std::memcpy(record, kEndMarker, kMarkerSize);
+    write_exact(record, sizeof record);
+}
+
+void put_chunk_record_lead(uint8_t* lead, uint64_t offset, uint32_t sum)
+{
+    std::memcpy(lead, kChunkMarker, kMarkerSize);
+    for (int i = 0; i < 8; ++i)
+        lead[kMarkerSize + i] = static_cast<uint8_t>(offset >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        lead[kMarkerSize + 8 + i] = static_cast<uint8_t>(sum >> (8 * i));
 }
 
 uint32_t read_u32_le(const uint8_t* bytes)

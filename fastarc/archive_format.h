@@ -31,6 +31,11 @@ void write_exact(const void* bytes, size_t n);
 void write_u32(uint32_t value);
 // Tag, name length, name, one 0 byte.
 void write_entry_record(uint8_t tag, const std::string& name);
+void write_end_record();
+
+// A chunk record's marker, offset and sum, in front of its codec chunk.
+inline constexpr size_t kChunkRecordLead = kMarkerSize + 8 + 4;
+void put_chunk_record_lead(uint8_t* lead, uint64_t offset, uint32_t sum);
 
 uint32_t read_u32_le(const uint8_t* bytes);
 

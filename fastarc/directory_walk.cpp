@@ -20,7 +20,13 @@ bool is_the_archive(const std::string& full, const platform::DirectoryEntry& ent
 {
     if (archive.has_file_id && entry.device == archive.device && entry.inode == archive.inode)
         return true;
-    return to_lower_string(platform::fullPath(full)) == to_lower_string(archive.full_path);
+    // Entries are never links, so a full path that can match ends in the
+    // entry's own name: only those are worth resolving.
+    const std::string& path = archive.full_path;
+    const std::string last = path.substr(path.find_last_of('/') + 1);
+    if (to_lower_string(last) != to_lower_string(entry.name))
+        return false;
+    return to_lower_string(platform::fullPath(full)) == to_lower_string(path);
 }
 
 } // namespace

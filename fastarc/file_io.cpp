@@ -42,6 +42,12 @@ AlignedBuffer lookahead, read_block, write_block;
 size_t lookahead_count = 0;
 size_t pending_count = 0;
 
+// Buffered mode keeps a small read-ahead of its own, so that the many
+// small reads of an archive's records do not each cost a system call.
+uint8_t read_ahead[kBlock];
+size_t ahead_pos = 0;
+size_t ahead_len = 0;
+
 int source_fd = -1;
 bool source_direct = false;
 std::string source_name;
@@ -53,19 +59,14 @@ bool dest_open = false;
 std::string dest_name;
 std::atomic<uint64_t> written{0};
 
-// Reads until n bytes have come or the input ends. A failing read is a
-// failure of the run, never an early end of the data.
-size_t read_fully(size_t n, uint8_t* buffer)
+// One read: what it delivers, 0 at the end. A failing read is a failure of
+// the run, never an early end of the data.
+size_t read_fully_once(size_t n, uint8_t* buffer)
 {
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = read(source_fd, buffer + got, n - got);
-        if (r > 0) {
-            got += static_cast<size_t>(r);
-            continue;
-        }
-        if (r == 0)
-            break;
+    for (;;) {
+        const ssize_t r = read(source_fd, buffer, n);
+        if (r >= 0)
+            return static_cast<size_t>(r);
         if (errno == EINTR)
             continue;
         if (errno == EINVAL && source_direct && platform::leaveDirectMode(source_fd)) {
@@ -74,7 +75,51 @@ size_t read_fully(size_t n, uint8_t* buffer)
         }
         fatal("Error reading source file '%s'", source_name.c_str());
     }
+}
+
+// Reads until n bytes have come or the input ends.
+size_t read_fully(size_t n, uint8_t* buffer)
+{
+    size_t got = 0;
+    while (got < n) {
+        const size_t r = read_fully_once(n - got, buffer + got);
+        if (r == 0)
+            break;
+        got += r;
+    }
     return got;
+}
+
+// Reads at least minimum bytes (fewer only at the end), at most maximum,
+// taking what each read delivers.
+size_t read_at_least(size_t minimum, size_t maximum, uint8_t* buffer)
+{
+    size_t got = 0;
+    while (got < minimum) {
+        const size_t r = read_fully_once(maximum - got, buffer + got);
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+size_t buffered_read(size_t n, uint8_t* buffer)
+{
+    size_t got = ahead_len - ahead_pos < n ? ahead_len - ahead_pos : n;
+    std::memcpy(buffer, read_ahead + ahead_pos, got);
+    ahead_pos += got;
+    if (got == n)
+        return n;
+    const size_t rest = n - got;
+    if (rest >= kBlock)
+        return got + read_fully(rest, buffer + got);
+    ahead_pos = 0;
+    ahead_len = read_at_least(rest, kBlock, read_ahead);
+    const size_t take = ahead_len < rest ? ahead_len : rest;
+    std::memcpy(buffer + got, read_ahead, take);
+    ahead_pos = take;
+    return got + take;
 }
 
 // Writes all n bytes unless the system refuses; returns what was written.
@@ -124,6 +169,8 @@ void aio_reserve(size_t request)
 bool aopen_read(const std::string& name)
 {
     lookahead_count = 0;
+    ahead_pos = 0;
+    ahead_len = 0;
     source_name = name;
     if (name == "<stdin>") {
         source_fd = STDIN_FILENO;
@@ -137,7 +184,7 @@ bool aopen_read(const std::string& name)
 size_t aread(size_t n, uint8_t* buffer)
 {
     if (!settings.unbuffered)
-        return read_fully(n, buffer);
+        return buffered_read(n, buffer);
     check_request(n);
     if (lookahead_count >= n) {
         std::memcpy(buffer, lookahead.data, n);

@@ -101,23 +101,25 @@ void* compress_worker(void* argument)
         if (n == 0)
             return nullptr;
 
+        // The chunk goes behind room for its record's lead, so that the
+        // whole record is one write.
+        uint8_t* const record = destination_buffer[t];
+        uint8_t* const chunk = record + kChunkRecordLead;
         // The codec leaves the padding of a very short body as it finds it:
         // cleared, no bytes of an earlier chunk reach the archive, and the
         // archive does not depend on which worker took which chunk.
-        std::memset(destination_buffer[t], 0, falvex::FVX_LONG_HEADER_SIZE + falvex::FVX_MIN_BODY_SIZE);
-        const uint32_t c = falvex::fvx_compress(settings.level, *codec_state[t], source_buffer[t],
-                                                destination_buffer[t], static_cast<uint32_t>(n));
-        const uint32_t sum = adler32(destination_buffer[t], c);
+        std::memset(chunk, 0, falvex::FVX_LONG_HEADER_SIZE + falvex::FVX_MIN_BODY_SIZE);
+        const uint32_t c = falvex::fvx_compress(settings.level, *codec_state[t], source_buffer[t], chunk,
+                                                static_cast<uint32_t>(n));
+        const uint32_t sum = adler32(chunk, c);
 
         output.lock();
         wait_for_turn(output, sequence);
-        write_exact(kChunkMarker, kMarkerSize);
-        awrite_u64(file_offset);
+        put_chunk_record_lead(record, file_offset, sum);
         total_bytes.fetch_add(n, std::memory_order_relaxed);
         file_offset += n;
-        write_u32(sum);
         ++write_sequence;
-        write_exact(destination_buffer[t], c);
+        write_exact(record, kChunkRecordLead + c);
         output.unlock();
         if (n != chunk_size)
             return nullptr;
@@ -245,8 +247,7 @@ void compress_entry(std::string path, std::string name)
     write_sequence = 0;
     file_offset = 0;
     run_workers(compress_worker, compress_workers_needed());
-    write_exact(kEndMarker, kMarkerSize);
-    awrite_u64(0);
+    write_end_record();
     aclose_read();
 }
 

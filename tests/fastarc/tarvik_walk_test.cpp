@@ -103,3 +103,24 @@ TEST(TarvikWalk, OnlyRegularFilesAndDirectoriesAreTaken)
     EXPECT_EQ(entries(readFile(dir.path() + "/../w.tq")), (Entries{"F plain", "D real", "F inside", "U"}));
     std::remove((dir.path() + "/../w.tq").c_str());
 }
+
+TEST(TarvikWalk, ContinueSkipsFilesThatCannotBeOpened)
+{
+    // Permissions are the only way to make a regular file unreadable here,
+    // and they do not hold for root.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root can open every file";
+    suite::TempDir dir;
+    writeFile(dir.file("a"), "a");
+    writeFile(dir.file("locked"), "locked");
+    chmod(dir.file("locked").c_str(), 0);
+    suite::RunResult r = tarvik(dir.path(), {"-C", "*", "../c.tq"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, kClear + "tarvik: Error opening source file 'locked' - skipped\n");
+    EXPECT_EQ(entries(readFile(dir.path() + "/../c.tq")), (Entries{"F a"}));
+    std::remove((dir.path() + "/../c.tq").c_str());
+    r = tarvik(dir.path(), {"*", "../d.tq"});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.err, fatalLine("Error opening source file 'locked' - aborted"));
+    EXPECT_FALSE(suite::fileExists(dir.path() + "/../d.tq"));
+}
