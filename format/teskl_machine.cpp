@@ -114,12 +114,15 @@ void TesklMachine::initMemory(int hbits, int mbits)
 
 void TesklMachine::flushOutput()
 {
-    if (output != nullptr)
-        output->write(outputBuffer.begin(), outputCount);
-    if (hasher != nullptr)
-        for (int32_t i = 0; i < outputCount; ++i)
-            hasher->put(static_cast<unsigned char>(outputBuffer[i]));
+    // Emptied first: a writer that fails must not leave a full buffer that
+    // the next byte would overrun.
+    const int32_t count = outputCount;
     outputCount = 0;
+    if (output != nullptr)
+        output->write(outputBuffer.begin(), count);
+    if (hasher != nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            hasher->put(static_cast<unsigned char>(outputBuffer[i]));
 }
 
 double TesklMachine::memoryNeeded() const
@@ -163,6 +166,8 @@ void TesklMachine::run(int input)
 
 void TesklMachine::runInterpreted(int input)
 {
+    if (codeEnd <= codeBegin)
+        executionError();
     a = static_cast<uint32_t>(input);
     pc = codeBegin;
     while (executeOne()) {

@@ -102,7 +102,7 @@ public:
     uint8_t* code;
 
 private:
-    friend void flushFromGeneratedCode(TesklMachine* machine);
+    friend int flushFromGeneratedCode(TesklMachine* machine);
     void runGenerated(int input);
 
     platform::ExecutableMemory executable;
@@ -112,7 +112,8 @@ private:
     std::exception_ptr pendingError;
 };
 
-// Called by generated code whenever the output buffer is full.
-void flushFromGeneratedCode(TesklMachine* machine);
+// Called by generated code whenever the output buffer is full. Returns 0,
+// or 1 after recording the error that the flush raised.
+int flushFromGeneratedCode(TesklMachine* machine);
 
 } // namespace libtesk

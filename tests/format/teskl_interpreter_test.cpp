@@ -191,7 +191,7 @@ TEST_P(TesklRun, OutputFlushesEveryFullBufferWithRegistersIntact)
         ASSERT_EQ(static_cast<unsigned char>(w.data[i]), i & 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, TesklRun, ::testing::Values(false),
+INSTANTIATE_TEST_SUITE_P(Forms, TesklRun, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Generated" : "Interpreted"; });
 
 } // namespace
