@@ -1,6 +1,7 @@
 // Boyer-Moore with the bad-character and strong good-suffix rules, and the
 // brute-force reference point.
 
+#include "search/byte_scan.h"
 #include "search/search_counters.h"
 #include "search/searchers.h"
 
@@ -66,15 +67,22 @@ int Brute_Force_Dummy(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
     if (m == 0)
         return 0;
     int64_t hits = 0;
-    uint32_t skips = 0;
-    for (int64_t k = 0; k <= int64_t(n) - int64_t(m); ++k) {
-        ++skips;
+    const int64_t last = int64_t(n) - int64_t(m);
+    // Every window is compared; those whose first two bytes differ from the
+    // pattern's are passed over sixteen at a time.
+    for (int64_t k = 0; k <= last; ++k) {
+        if (m >= 2) {
+            k = detail::nextPairAt(t, k, last, p[0], p[1]);
+            if (k > last)
+                break;
+        }
         uint32_t i = 0;
         while (i < m && p[i] == t[k + i])
             ++i;
         if (i == m)
             ++hits;
     }
+    const auto skips = uint32_t(last >= 0 ? last + 1 : 0);
     Search_Hits += hits;
     reportSkips(n, skips);
     return 0;

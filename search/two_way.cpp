@@ -3,6 +3,7 @@
 // part right to left. A periodic pattern remembers the prefix already known
 // to match, so overlapping occurrences cost no rescanning.
 
+#include "search/byte_scan.h"
 #include "search/search_counters.h"
 #include "search/searchers.h"
 
@@ -47,6 +48,17 @@ Suffix maximalSuffix(const Byte* x, int64_t m, bool reversed)
     return {ms, p};
 }
 
+// A window whose byte at ell + 1 differs from the pattern's is one window
+// and a move by one; runs of them are counted without visiting each.
+// Returns the next window from j whose byte there matches (or last + 1).
+int64_t skipFirstByteMismatches(const Byte* y, const Byte* x, int64_t last, int64_t ell, int64_t j,
+                                uint32_t& skips)
+{
+    const int64_t next = detail::nextByteAt(y + ell + 1, j, last, x[ell + 1]);
+    skips += uint32_t(next - j);
+    return next;
+}
+
 } // namespace
 
 int Two_Way(const Byte* y, const Byte* x, uint32_t n, uint32_t m)
@@ -65,6 +77,11 @@ int Two_Way(const Byte* y, const Byte* x, uint32_t n, uint32_t m)
     if (std::memcmp(x, x + per, size_t(ell + 1)) == 0) {
         int64_t j = 0, memory = -1;
         while (j <= yn - xm) {
+            if (memory < 0) {
+                j = skipFirstByteMismatches(y, x, yn - xm, ell, j, skips);
+                if (j > yn - xm)
+                    break;
+            }
             ++skips;
             int64_t i = std::max(ell, memory) + 1;
             while (i < xm && x[i] == y[i + j])
@@ -86,6 +103,9 @@ int Two_Way(const Byte* y, const Byte* x, uint32_t n, uint32_t m)
         per = std::max(ell + 1, xm - ell - 1) + 1;
         int64_t j = 0;
         while (j <= yn - xm) {
+            j = skipFirstByteMismatches(y, x, yn - xm, ell, j, skips);
+            if (j > yn - xm)
+                break;
             ++skips;
             int64_t i = ell + 1;
             while (i < xm && x[i] == y[i + j])
