@@ -4,6 +4,7 @@
 
 #include "format/predictor_arithmetic.h"
 #include "format/teskl_machine.h"
+#include "platform/large_pages.h"
 
 namespace libtesk {
 
@@ -16,6 +17,14 @@ int32_t stateProbability(const BitHistoryTable& table, int state)
     const int32_t zeros = table.zeros(state);
     const int32_t ones = table.ones(state);
     return ((2 * ones + 1) << 22) / (zeros + ones + 1);
+}
+
+// Component tables are read at random, one line per lookup: with small
+// pages nearly every lookup of a big table also misses the address cache.
+template <typename T>
+void preferLargePages(Array<T>& table)
+{
+    platform::adviseLargePages(table.begin(), table.size() * sizeof(T));
 }
 
 } // namespace
@@ -112,6 +121,7 @@ void Predictor::setUpComponents()
             if (record[1] > 32)
                 reportError("max size for CM is 32");
             component.cells.resize(1, record[1]);
+            preferLargePages(component.cells);
             for (uint64_t c = 0; c < component.cells.size(); ++c)
                 component.cells[c] = 0x80000000u;
             component.limit = record[2] * 4u;
@@ -124,12 +134,15 @@ void Predictor::setUpComponents()
             for (int s = 0; s < 256; ++s)
                 component.cells[s] = static_cast<uint32_t>(stateProbability(bitHistory, s));
             component.bytes.resize(64, record[1]);
+            preferLargePages(component.bytes);
             break;
         case MATCH:
             if (record[1] > 32 || record[2] > 32)
                 reportError("max size for MATCH is 32 32");
             component.cells.resize(1, record[1]);
+            preferLargePages(component.cells);
             component.bytes.resize(1, record[2]);
+            preferLargePages(component.bytes);
             component.bytes[0] = 1;
             break;
         case AVG:
@@ -147,6 +160,7 @@ void Predictor::setUpComponents()
                 reportError("MIX2 j >= i");
             component.aux = uint64_t(1) << record[1];
             component.weights16.resize(1, record[1]);
+            preferLargePages(component.weights16);
             for (uint64_t w = 0; w < component.weights16.size(); ++w)
                 component.weights16[w] = 32768;
             break;
@@ -161,6 +175,7 @@ void Predictor::setUpComponents()
                 reportError("MIX m not in 1..i-j");
             component.aux = uint64_t(1) << record[1];
             component.cells.resize(m, record[1]);
+            preferLargePages(component.cells);
             const uint32_t weight = 65536u / static_cast<uint32_t>(m);
             for (uint64_t w = 0; w < component.cells.size(); ++w)
                 component.cells[w] = weight;
@@ -172,6 +187,7 @@ void Predictor::setUpComponents()
             if (record[2] >= i)
                 reportError("ISSE j >= i");
             component.bytes.resize(64, record[1]);
+            preferLargePages(component.bytes);
             component.cells.resize(512);
             for (int s = 0; s < 256; ++s) {
                 component.cells[2 * s] = 32768;
@@ -189,6 +205,7 @@ void Predictor::setUpComponents()
             if (start > limit)
                 reportError("SSE start > limit*4");
             component.cells.resize(32, record[1]);
+            preferLargePages(component.cells);
             component.limit = limit;
             for (uint64_t c = 0; c < component.cells.size(); ++c) {
                 const int input = static_cast<int>(c & 31) * 64 - 992;
