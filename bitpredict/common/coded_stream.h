@@ -26,6 +26,10 @@ public:
 
     // More bytes were needed than any complete coded stream provides.
     bool overran() const { return bytesPastEnd_ > kLegalBytesPastEnd; }
+    // Once the last symbol is decoded: a whole, unaltered stream has been
+    // read to exactly three bytes past its end. Anything else means bytes
+    // were lost, added, or changed so that decoding took another path.
+    bool endsWhereItShould() const { return bytesPastEnd_ == kLegalBytesPastEnd && !ferror(file_); }
     uint32_t bytesPastEnd() const { return bytesPastEnd_; }
     FILE* file() const { return file_; }
 

@@ -23,11 +23,16 @@ GrellFailure corrupted(const char* text)
     return {text, GrellFailure::Channel::Stdout};
 }
 
+GrellFailure corruptStream()
+{
+    return corrupted("file corrupted: stream damaged or cut short\n");
+}
+
 void checkStream(const GrellSession& s, const bitpredict::CodedStream& stream)
 {
     if (stream.overran()) {
         if (ferror(stream.file())) throw systemFailure(s.inputName);
-        throw corrupted("file corrupted: unexpected end of file\n");
+        throw corruptStream();
     }
 }
 
@@ -153,7 +158,13 @@ int32_t decompress_bwt_block(GrellSession& s, Coder& coder, const bitpredict::Co
                              FILE* output)
 {
     const int32_t n = decode32(s, coder, stream);
-    if (n == 0) return 0;
+    if (n == 0) {
+        if (!stream.endsWhereItShould() || !coder.windowMatchesFlush()) {
+            if (ferror(stream.file())) throw systemFailure(s.inputName);
+            throw corruptStream();
+        }
+        return 0;
+    }
     char message[96];
     if (s.blockSize == 0) {
         if (!s.quiet) fprintf(s.progress, "block size = %d\n", n);

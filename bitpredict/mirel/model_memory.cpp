@@ -1,0 +1,31 @@
+#include "bitpredict/mirel/model_memory.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "platform/huge_page_hint.h"
+#include "platform/physical_memory.h"
+
+namespace mirel {
+
+uint64_t ModelMemory::bytesFor(uint32_t mem)
+{
+    return uint64_t(mem) * 2 + 128 + uint64_t(mem) / 2 + uint64_t(mem) / 2;
+}
+
+ModelMemory::ModelMemory(uint32_t mem)
+{
+    const uint64_t bytes = bytesFor(mem);
+    if (bytes > platform::physicalMemoryBytes()) throw std::bad_alloc();
+    block_ = std::calloc(1, size_t(bytes));
+    if (!block_) throw std::bad_alloc();
+    platform::adviseHugePages(block_, size_t(bytes));
+    uint8_t* base = static_cast<uint8_t*>(block_);
+    hashTable_ = base + ((64 - reinterpret_cast<uintptr_t>(base) % 64) % 64);
+    history_ = base + uint64_t(mem) * 2 + 128;
+    matchIndex_ = reinterpret_cast<int32_t*>(history_ + mem / 2);
+}
+
+ModelMemory::~ModelMemory() { std::free(block_); }
+
+} // namespace mirel

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "bitpredict/common/logistic.h"
+#include "bitpredict/mirel/adaptive_state_map.h"
+
+namespace mirel {
+
+// Adjusts a probability in a small context by interpolating between 24
+// adaptive points spread evenly over the stretched domain.
+class Refiner24 {
+public:
+    explicit Refiner24(size_t contexts) : t_(contexts * 24)
+    {
+        for (size_t i = 0; i < t_.size(); ++i) {
+            const int32_t j = int32_t(i % 24);
+            t_[i] = (uint32_t(bitpredict::logistic(((j * 8192 + 4096) / 48) - 2048)) << 20) | 6;
+        }
+    }
+
+    int32_t refine(int32_t p, uint32_t cx, int y)
+    {
+        trainEntry(t_[last_], y, 255);
+        const uint32_t s = uint32_t(bitpredict::logit_table[size_t(p)] + 2048) * 23;
+        const size_t lo = size_t(cx) * 24 + (s >> 12);
+        const uint32_t w = s & 4095;
+        last_ = lo + (w >> 11);
+        return int32_t(((4096 - w) * (t_[lo] >> 13) + w * (t_[lo + 1] >> 13)) >> 19);
+    }
+
+    uint32_t entry(size_t i) const { return t_[i]; }
+
+private:
+    std::vector<uint32_t> t_;
+    size_t last_ = 0;
+};
+
+} // namespace mirel

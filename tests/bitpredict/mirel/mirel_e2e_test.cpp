@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+using suite::RunResult;
+
+RunResult runMirel(const suite::TempDir& dir, std::vector<std::string> args, suite::RunOptions o = {})
+{
+    o.args = std::move(args);
+    o.workDir = dir.path();
+    o.stdinFromDevNull = true;
+    return suite::runProgram("mirel1", o);
+}
+
+std::string repetitive(size_t size)
+{
+    std::string s;
+    for (int i = 0; s.size() < size; ++i) s += "record " + std::to_string(i % 50) + ": value=" + std::to_string(i % 7) + "\n";
+    return s.substr(0, size);
+}
+
+struct Sample {
+    const char* name;
+    std::string data;
+};
+
+std::vector<Sample> samples()
+{
+    std::string binary = suite::readFile(suite::programPath("mirel1"));
+    binary.resize(std::min<size_t>(binary.size(), 40000));
+    return {
+        {"empty", ""},
+        {"one byte", "\x7f"},
+        {"random", suite::pseudoRandomBytes(30000, 11)},
+        {"text", suite::pseudoText(60000, 12)},
+        {"binary", binary},
+        {"repetitive", repetitive(60000)},
+    };
+}
+
+// "in -> out in S.SS sec. using M MB memory." with the given numbers.
+void expectReport(const std::string& out, size_t from, size_t to, int megabytes)
+{
+    const std::string head = std::to_string(from) + " -> " + std::to_string(to) + " in ";
+    const std::string tail = " sec. using " + std::to_string(megabytes) + " MB memory.\n";
+    ASSERT_TRUE(out.starts_with(head) && out.ends_with(tail)) << out;
+    const std::string seconds = out.substr(head.size(), out.size() - head.size() - tail.size());
+    ASSERT_GE(seconds.size(), 4u) << out;
+    EXPECT_EQ(seconds[seconds.size() - 3], '.') << out;
+    EXPECT_EQ(seconds.find_first_not_of("0123456789."), std::string::npos) << out;
+}
+
+std::string header(char option, uint32_t size)
+{
+    std::string h = "mR\x01";
+    h += option;
+    for (int sh = 24; sh >= 0; sh -= 8) h += char(uint8_t(size >> sh));
+    return h;
+}
+
+} // namespace
+
+TEST(MirelCommandLine, UsageScreen)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), "abc");
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{}, {"5", "in"}, {"5", "in", "out", "extra"}, {"x", "in", "out"}, {"", "in", "out"}}) {
+        RunResult r = runMirel(dir, args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.out.find("\n\nTo compress:   mirel1 N input output  (N=0..9, uses 3+3*2^N MB)\n"
+                             "To decompress: mirel1 d input output  (needs same memory)\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_FALSE(suite::fileExists(dir.file("out")));
+    }
+}
+
+TEST(MirelFormat, EmptyFileIsHeaderAndOneZeroByte)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("empty"), "");
+    RunResult c = runMirel(dir, {"0", "empty", "coded"});
+    ASSERT_EQ(c.exitCode, 0);
+    expectReport(c.out, 0, 9, 6);
+    EXPECT_EQ(suite::readFile(dir.file("coded")), header('0', 0) + std::string(1, '\0'));
+    RunResult d = runMirel(dir, {"d", "coded", "out"});
+    ASSERT_EQ(d.exitCode, 0);
+    expectReport(d.out, 9, 0, 6);
+    EXPECT_EQ(suite::readFile(dir.file("out")), "");
+}
+
+TEST(MirelFormat, OnlyTheFirstCharacterPicksTheOption)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(5000, 13);
+    suite::writeFile(dir.file("in"), data);
+    RunResult c = runMirel(dir, {"5x", "in", "coded"});
+    ASSERT_EQ(c.exitCode, 0);
+    const std::string coded = suite::readFile(dir.file("coded"));
+    EXPECT_EQ(coded.substr(0, 8), header('5', 5000));
+    expectReport(c.out, 5000, coded.size(), 99);
+    RunResult d = runMirel(dir, {"dz", "coded", "out"});
+    ASSERT_EQ(d.exitCode, 0);
+    expectReport(d.out, coded.size(), 5000, 99);
+    EXPECT_EQ(suite::readFile(dir.file("out")), data);
+}
+
+TEST(MirelRoundTrip, OptionsZeroAndFiveByteForByte)
+{
+    suite::TempDir dir;
+    for (const Sample& s : samples()) {
+        suite::writeFile(dir.file("in"), s.data);
+        for (const char* option : {"0", "5"}) {
+            RunResult c = runMirel(dir, {option, "in", "coded"});
+            ASSERT_EQ(c.exitCode, 0) << s.name << " " << option;
+            RunResult d = runMirel(dir, {"d", "coded", "out"});
+            ASSERT_EQ(d.exitCode, 0) << s.name << " " << option;
+            ASSERT_EQ(suite::readFile(dir.file("out")), s.data) << s.name << " " << option;
+        }
+    }
+}
+
+TEST(MirelDamage, HeaderChecks)
+{
+    struct Case {
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"", "Not a mirel1 file\n"},
+        {"mR", "Not a mirel1 file\n"},
+        {"mR\x02" "5\0\0\0\0\0", "Not a mirel1 file\n"},
+        {"Mr\x01" "5\0\0\0\0\0", "Not a mirel1 file\n"},
+        {"mR\x01", "Bad memory option (not 0..9)\n"},
+        {"mR\x01x\0\0\0\0\0", "Bad memory option (not 0..9)\n"},
+        {"mR\x01:\0\0\0\0\0", "Bad memory option (not 0..9)\n"},
+        {"mR\x01" "5\0\0", "Bad file size\n"},
+        {header('5', 0x80000000u) + "\0", "Bad file size\n"},
+        {header('5', 0xffffffffu) + "\0", "Bad file size\n"},
+    };
+    suite::TempDir dir;
+    for (const Case& c : cases) {
+        suite::writeFile(dir.file("coded"), c.file);
+        RunResult r = runMirel(dir, {"d", "coded", "out"});
+        EXPECT_EQ(r.exitCode, 1) << c.message;
+        EXPECT_EQ(r.out, c.message);
+    }
+}
+
+TEST(MirelDamage, EveryTruncationIsAnErrorAndLeavesNoOutput)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(500, 14));
+    ASSERT_EQ(runMirel(dir, {"0", "in", "coded"}).exitCode, 0);
+    const std::string coded = suite::readFile(dir.file("coded"));
+    int undetected = 0;
+    for (size_t len = 0; len < coded.size(); ++len) {
+        suite::writeFile(dir.file("cut"), coded.substr(0, len));
+        RunResult r = runMirel(dir, {"d", "cut", "out"});
+        // Without a checksum, losing only the last byte or two can leave a
+        // stream that is itself whole; it then decodes to the stated size.
+        if (r.exitCode == 0 && len + 3 > coded.size()) {
+            ++undetected;
+            EXPECT_EQ(suite::readFile(dir.file("out")).size(), 500u);
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 1) << len;
+        const char* expected = len < 3 ? "Not a mirel1 file\n"
+                               : len < 4 ? "Bad memory option (not 0..9)\n"
+                               : len < 8 ? "Bad file size\n"
+                                         : "Corrupted file: damaged or cut short\n";
+        ASSERT_EQ(r.out, expected) << len;
+        ASSERT_FALSE(suite::fileExists(dir.file("out"))) << len;
+    }
+    EXPECT_LE(undetected, 1);
+}
+
+TEST(MirelDamage, FlippedBytesNeverCrash)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(2000, 15);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(runMirel(dir, {"0", "in", "coded"}).exitCode, 0);
+    const std::string coded = suite::readFile(dir.file("coded"));
+    for (size_t at = 8; at < coded.size(); at += 4) {
+        std::string bad = coded;
+        bad[at] = char(bad[at] ^ (0x80 >> (at % 8)));
+        suite::writeFile(dir.file("bad"), bad);
+        RunResult r = runMirel(dir, {"d", "bad", "out"});
+        // Without a checksum most damage decodes to other bytes of the
+        // stated size; it must never crash or write more.
+        if (r.exitCode == 0) {
+            EXPECT_EQ(suite::readFile(dir.file("out")).size(), data.size());
+        } else {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.out, "Corrupted file: damaged or cut short\n");
+        }
+    }
+}
+
+TEST(MirelFiles, InputTooBigForTheHeader)
+{
+    suite::TempDir dir;
+    for (int64_t size : {int64_t(2147483647), int64_t(1) << 32, (int64_t(1) << 32) + 5}) {
+        ASSERT_EQ(truncate((dir.file("big")).c_str(), 0) == 0 || !suite::fileExists(dir.file("big")), true);
+        suite::writeFile(dir.file("big"), "");
+        ASSERT_EQ(truncate(dir.file("big").c_str(), size), 0);
+        RunResult r = runMirel(dir, {"0", "big", "out"});
+        EXPECT_EQ(r.exitCode, 1) << size;
+        EXPECT_EQ(r.out, "input file too big\n") << size;
+        EXPECT_FALSE(suite::fileExists(dir.file("out")));
+    }
+}
+
+TEST(MirelFiles, UnopenableSameAndFullOutputs)
+{
+    suite::TempDir dir;
+    RunResult r = runMirel(dir, {"0", "missing", "out"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "missing: No such file or directory\n");
+
+    std::filesystem::create_directory(dir.file("folder"));
+    for (const char* mode : {"0", "d"}) {
+        r = runMirel(dir, {mode, "folder", "out"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "folder: Is a directory\n");
+    }
+
+    const std::string data = suite::pseudoRandomBytes(100000, 16);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(link(dir.file("in").c_str(), dir.file("alias").c_str()), 0);
+    for (const char* out : {"in", "alias"}) {
+        r = runMirel(dir, {"0", "in", out});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.out.find("is the input file"), std::string::npos) << r.out;
+        EXPECT_EQ(suite::readFile(dir.file("in")), data);
+    }
+
+    r = runMirel(dir, {"0", "in", "no/dir/out"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "no/dir/out: No such file or directory\n");
+
+    ASSERT_EQ(runMirel(dir, {"0", "in", "coded"}).exitCode, 0);
+    suite::RunOptions limited;
+    limited.fileSizeLimit = 30000;
+    for (std::vector<std::string> args : {std::vector<std::string>{"0", "in", "small"}, {"d", "coded", "small"}}) {
+        r = runMirel(dir, args, limited);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, "small: File too large\n") << args[0];
+        EXPECT_FALSE(suite::fileExists(dir.file("small"))) << args[0];
+    }
+}
