@@ -8,6 +8,7 @@
 #include "platform/directory_listing.h"
 #include "platform/full_path.h"
 
+#include <fnmatch.h>
 #include <vector>
 
 namespace tarvik {
@@ -27,6 +28,13 @@ bool is_the_archive(const std::string& full, const platform::DirectoryEntry& ent
     if (to_lower_string(last) != to_lower_string(entry.name))
         return false;
     return to_lower_string(platform::fullPath(full)) == to_lower_string(path);
+}
+
+// The listing's own rule: fnmatch without flags, so that "*" also takes
+// names that begin with a dot.
+bool matches_pattern(const std::string& pattern, const std::string& name)
+{
+    return pattern == "*" || fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
 }
 
 } // namespace
@@ -71,12 +79,15 @@ void compress_directory(std::string dir, std::string pattern)
     if (!dir.empty())
         print_msg(2, "%s%s%s\n", kClearLine, dir.c_str(), "/");
 
+    // With -r one listing of everything serves both passes.
     std::vector<platform::DirectoryEntry> entries;
     // A directory that cannot be read contributes nothing.
-    if (!platform::listDirectory(dir_or_current(prefix), pattern, entries))
+    if (!platform::listDirectory(dir_or_current(prefix), settings.recurse ? "*" : pattern, entries))
         return;
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.type == platform::EntryType::Directory)
+            continue;
+        if (settings.recurse && !matches_pattern(pattern, entry.name))
             continue;
         const std::string full = prefix + entry.name;
         // Links are not followed, and FIFOs, sockets or devices would block
@@ -91,8 +102,6 @@ void compress_directory(std::string dir, std::string pattern)
     }
 
     if (!settings.recurse)
-        return;
-    if (!platform::listDirectory(dir_or_current(prefix), "*", entries))
         return;
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.type != platform::EntryType::Directory)

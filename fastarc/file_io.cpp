@@ -52,6 +52,12 @@ int source_fd = -1;
 bool source_direct = false;
 std::string source_name;
 
+// Buffered mode gathers small writes to a file (records of small files,
+// small restored files) into one system call; large ones go straight.
+constexpr size_t kGatherSize = 4 * kBlock;
+uint8_t gathered[kGatherSize];
+size_t gathered_count = 0;
+
 int dest_fd = -1;
 bool dest_direct = false;
 bool dest_is_stdout = false;
@@ -143,9 +149,27 @@ size_t write_fully(int fd, bool& direct, const uint8_t* buffer, size_t n)
     return done;
 }
 
-bool unbuffered_file_destination()
+bool flush_gathered()
 {
-    return settings.unbuffered && !dest_is_stdout;
+    const size_t n = gathered_count;
+    gathered_count = 0;
+    return write_fully(dest_fd, dest_direct, gathered, n) == n;
+}
+
+size_t gathered_write(const uint8_t* buffer, size_t n)
+{
+    if (gathered_count + n <= kGatherSize) {
+        std::memcpy(gathered + gathered_count, buffer, n);
+        gathered_count += n;
+        return n;
+    }
+    if (gathered_count > 0 && !flush_gathered())
+        return 0;
+    if (n >= kGatherSize)
+        return write_fully(dest_fd, dest_direct, buffer, n);
+    std::memcpy(gathered, buffer, n);
+    gathered_count = n;
+    return n;
 }
 
 void check_request(size_t n)
@@ -239,6 +263,7 @@ bool aopen_write(const std::string& name)
     dest_name = name;
     written.store(0, std::memory_order_relaxed);
     pending_count = 0;
+    gathered_count = 0;
     dest_is_stdout = name == "<stdout>";
     if (dest_is_stdout) {
         dest_fd = STDOUT_FILENO;
@@ -253,8 +278,10 @@ bool aopen_write(const std::string& name)
 size_t awrite(const uint8_t* buffer, size_t n)
 {
     written.fetch_add(n, std::memory_order_relaxed);
-    if (!unbuffered_file_destination())
+    if (dest_is_stdout)
         return write_fully(dest_fd, dest_direct, buffer, n);
+    if (!settings.unbuffered)
+        return gathered_write(buffer, n);
     check_request(n);
     std::memcpy(write_block.data + pending_count, buffer, n);
     pending_count += n;
@@ -278,7 +305,7 @@ bool aclose_write()
 {
     if (dest_is_stdout)
         return close(STDOUT_FILENO) == 0;
-    bool ok = true;
+    bool ok = gathered_count == 0 || flush_gathered();
     if (settings.unbuffered) {
         // The padding only keeps the last transfer whole; the cut below
         // gives the file its exact length.
@@ -322,6 +349,7 @@ void discard_destination()
     if (dest_fd >= 0)
         close(dest_fd);
     dest_fd = -1;
+    gathered_count = 0;
     unlink(dest_name.c_str());
     dest_open = false;
 }
