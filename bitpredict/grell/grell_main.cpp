@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
-#include <sys/stat.h>
 
 #include "bitpredict/grell/block_codec.h"
 #include "bitpredict/grell/command_word.h"
 #include "bitpredict/grell/grell_failure.h"
+#include "bitpredict/common/file_checks.h"
 #include "platform/runtime_clock.h"
 
 namespace grell {
@@ -29,14 +29,6 @@ void printUsage()
            "Commands should be concatenated in any order, e.g. grell cfm100q foo foo.grell\n"
            "means compress foo to foo.grell in fast mode using 100 MiB block size in quiet\n"
            "mode.\n");
-}
-
-// Writing over the file being read would destroy it before it is read.
-bool sameFile(FILE* input, const char* outputName)
-{
-    struct stat in {}, out {};
-    if (fstat(fileno(input), &in) != 0 || stat(outputName, &out) != 0) return false;
-    return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
 // Files close when the run ends, whichever way it ends.
@@ -75,12 +67,11 @@ int run(int argc, char** argv)
     OpenFile in, out;
     in.f = fopen(inName, "rb");
     if (!in.f) throw systemFailure(inName);
-    struct stat info {};
-    if (fstat(fileno(in.f), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (bitpredict::isDirectory(in.f)) {
         errno = EISDIR;
         throw systemFailure(inName);
     }
-    if (sameFile(in.f, outName))
+    if (bitpredict::isSameFile(in.f, outName))
         throw GrellFailure{std::string(outName) + ": is the input file; not overwriting it\n",
                            GrellFailure::Channel::Stderr};
     out.f = fopen(outName, "wb");

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bitpredict/mirel/file_header.h"
 #include "bitpredict/mirel/mirel_codec.h"
+#include "bitpredict/common/file_checks.h"
 #include "platform/runtime_clock.h"
 
 namespace mirel {
@@ -34,13 +34,6 @@ void printUsage()
            "To decompress: mirel1 d input output  (needs same memory)\n");
 }
 
-bool sameFile(FILE* input, const char* outputName)
-{
-    struct stat in {}, out {};
-    if (fstat(fileno(input), &in) != 0 || stat(outputName, &out) != 0) return false;
-    return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
 // Owns the two files; an output that was not finished is removed, so a
 // failed run never leaves something that looks like a result.
 struct Files {
@@ -56,7 +49,7 @@ struct Files {
     }
     void openOutput(const char* name)
     {
-        if (sameFile(in, name)) throw MirelFailure{std::string(name) + ": is the input file; not overwriting it"};
+        if (bitpredict::isSameFile(in, name)) throw MirelFailure{std::string(name) + ": is the input file; not overwriting it"};
         out = fopen(name, "wb");
         if (!out) quitWithSystemError(name);
         outName = name;
@@ -109,8 +102,7 @@ int run(int argc, char** argv)
     Files f;
     f.in = fopen(inName, "rb");
     if (!f.in) quitWithSystemError(inName);
-    struct stat info {};
-    if (fstat(fileno(f.in), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (bitpredict::isDirectory(f.in)) {
         errno = EISDIR;
         quitWithSystemError(inName);
     }
