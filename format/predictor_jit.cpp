@@ -6,6 +6,11 @@
 // ebp the coded bit in the update, rsi the current table (reloaded from the
 // component on every use, so the code depends on the tables only through the
 // predictor), eax ecx edx ebx and r8..r11 scratch, xmm0..xmm5 for MIX.
+// Constants that many components use live in callee-saved registers for the
+// whole function: r12d and r13d the upper and lower clamp (of a stretched
+// value in the prediction, of a weight in the update), r14d the target
+// y * 32767 and r15 the predictor's address plus y, so that the successor
+// of a bit-history state is one load.
 // System V: the predictor arrives in rdi, the bit in esi.
 
 #include "format/predictor.h"
@@ -70,25 +75,29 @@ class PredictorCodeGenerator {
 public:
     PredictorCodeGenerator(const Predictor& p, CodeEmitter& e) : predictor(p), layout(p), emit(e) {}
 
-    void generate();
-
-private:
     struct ComponentRecord {
         int index;
         const uint8_t* bytes;
     };
 
+    void generate();
+
+private:
     std::vector<ComponentRecord> readRecords() const;
 
     void prologue(bool update);
     void epilogue();
-    void prefetchTables(const std::vector<ComponentRecord>& records);
+    void predictComponents(const std::vector<ComponentRecord>& records, bool atBucketStart);
+    void updateComponents(const std::vector<ComponentRecord>& records);
+    void prefetchBuckets(const std::vector<ComponentRecord>& records);
+    void prefetchRows(const std::vector<ComponentRecord>& records);
     void prefetchNextBit(const std::vector<ComponentRecord>& records);
     void prefetchMixRow(const ComponentRecord& r);
     void prefetchSseRow(const ComponentRecord& r);
 
     void predictCm(const ComponentRecord& r);
-    void predictIndirect(const ComponentRecord& r);
+    void predictIndirect(const ComponentRecord& r, bool atBucketStart);
+    void indirectOutput(const ComponentRecord& r);
     void predictMatch(const ComponentRecord& r);
     void predictAvg(const ComponentRecord& r);
     void predictMix2(const ComponentRecord& r);
@@ -110,12 +119,24 @@ private:
     // y stored back; leaves rsi at the hash table and eax at the slot.
     void advanceState(int i);
     void clamp(int reg, int32_t low, int32_t high, int scratch);
+    // Clamps reg to r13d..r12d.
+    void clampToRegisters(int reg);
     void storeStretched(int i); // outputs[i] = stretch(eax)
 
     const Predictor& predictor;
     Layout layout;
     CodeEmitter& emit;
+    bool savesConstants = false;
 };
+
+bool hasType(const std::vector<PredictorCodeGenerator::ComponentRecord>& records, std::initializer_list<int> types)
+{
+    for (const auto& r : records)
+        for (int type : types)
+            if (r.bytes[0] == type)
+                return true;
+    return false;
+}
 
 std::vector<PredictorCodeGenerator::ComponentRecord> PredictorCodeGenerator::readRecords() const
 {
@@ -146,8 +167,50 @@ void PredictorCodeGenerator::generate()
     const int64_t updateJump = emit.position();
     emit.putU32LsbFirst(0);
 
+    savesConstants = hasType(records, {ISSE, MIX});
     prologue(false);
-    prefetchTables(records);
+    if (hasType(records, {ICM, ISSE})) {
+        // Two versions of the prediction: at the start of a byte and after
+        // its first nibble the buckets are looked up, at the other bits not.
+        // One test here spares every ICM and ISSE its own.
+        CodeEmitter::Label atBucketStart, predicted;
+        emit.load32(EAX, layout.partialByte());
+        emit.cmpImm32(EAX, 1);
+        emit.jumpIf(EQUAL, atBucketStart);
+        emit.andImm32(EAX, 240);
+        emit.cmpImm32(EAX, 16);
+        emit.jumpIf(EQUAL, atBucketStart);
+        predictComponents(records, false);
+        emit.jump(predicted);
+        emit.bind(atBucketStart);
+        prefetchBuckets(records);
+        predictComponents(records, true);
+        emit.bind(predicted);
+    } else {
+        predictComponents(records, false);
+    }
+    // The model's prediction is the last component's; a block without
+    // components is stored and never predicted, but gets squash(0) rather
+    // than a read before outputs.
+    if (records.empty())
+        emit.movImm32(EAX, 0);
+    else
+        emit.load32(EAX, layout.output(static_cast<int>(records.size()) - 1));
+    emit.addImm32(EAX, 2048);
+    emit.loadZeroExtended16(EAX, layout.squashAt(EAX));
+    epilogue();
+
+    emit.patchU32(updateJump, static_cast<uint32_t>(emit.position() - kPredictEntry));
+    savesConstants = hasType(records, {CM, ICM, MATCH, MIX2, MIX, ISSE, SSE});
+    prologue(true);
+    prefetchNextBit(records);
+    updateComponents(records);
+    epilogue();
+}
+
+void PredictorCodeGenerator::predictComponents(const std::vector<ComponentRecord>& records, bool atBucketStart)
+{
+    prefetchRows(records);
     for (const ComponentRecord& r : records) {
         switch (r.bytes[0]) {
         case CONST:
@@ -157,7 +220,7 @@ void PredictorCodeGenerator::generate()
             break;
         case ICM:
         case ISSE:
-            predictIndirect(r);
+            predictIndirect(r, atBucketStart);
             break;
         case MATCH:
             predictMatch(r);
@@ -178,20 +241,10 @@ void PredictorCodeGenerator::generate()
             reportError("invalid TESK component");
         }
     }
-    // The model's prediction is the last component's; a block without
-    // components is stored and never predicted, but gets squash(0) rather
-    // than a read before outputs.
-    if (records.empty())
-        emit.movImm32(EAX, 0);
-    else
-        emit.load32(EAX, layout.output(static_cast<int>(records.size()) - 1));
-    emit.addImm32(EAX, 2048);
-    emit.loadZeroExtended16(EAX, layout.squashAt(EAX));
-    epilogue();
+}
 
-    emit.patchU32(updateJump, static_cast<uint32_t>(emit.position() - kPredictEntry));
-    prologue(true);
-    prefetchNextBit(records);
+void PredictorCodeGenerator::updateComponents(const std::vector<ComponentRecord>& records)
+{
     for (const ComponentRecord& r : records) {
         switch (r.bytes[0]) {
         case CONST:
@@ -220,7 +273,6 @@ void PredictorCodeGenerator::generate()
             reportError("invalid TESK component");
         }
     }
-    epilogue();
 }
 
 void PredictorCodeGenerator::prologue(bool update)
@@ -231,10 +283,33 @@ void PredictorCodeGenerator::prologue(bool update)
     emit.push(EDI);
     if (update)
         emit.mov32(EBP, ESI);
+    if (!savesConstants)
+        return;
+    emit.push(R12);
+    emit.push(R13);
+    emit.push(R14);
+    emit.push(R15);
+    if (update) {
+        emit.movImm32(R12, 524287);
+        emit.movImm32(R13, static_cast<uint32_t>(-524288));
+        emit.mov32(R14, EBP);
+        emit.shl32(R14, 15);
+        emit.sub32(R14, EBP);
+        emit.lea64(R15, at(EDI, EBP, 1));
+    } else {
+        emit.movImm32(R12, 2047);
+        emit.movImm32(R13, static_cast<uint32_t>(-2048));
+    }
 }
 
 void PredictorCodeGenerator::epilogue()
 {
+    if (savesConstants) {
+        emit.pop(R15);
+        emit.pop(R14);
+        emit.pop(R13);
+        emit.pop(R12);
+    }
     emit.pop(EDI);
     emit.pop(ESI);
     emit.pop(EBP);
@@ -252,6 +327,14 @@ void PredictorCodeGenerator::clamp(int reg, int32_t low, int32_t high, int scrat
     emit.cmov32(LESS, reg, scratch);
 }
 
+void PredictorCodeGenerator::clampToRegisters(int reg)
+{
+    emit.cmp32(reg, R12);
+    emit.cmov32(GREATER, reg, R12);
+    emit.cmp32(reg, R13);
+    emit.cmov32(LESS, reg, R13);
+}
+
 void PredictorCodeGenerator::storeStretched(int i)
 {
     emit.loadSignExtended16(EAX, layout.stretchAt(EAX));
@@ -260,16 +343,15 @@ void PredictorCodeGenerator::storeStretched(int i)
 
 void PredictorCodeGenerator::target(int reg)
 {
-    emit.mov32(reg, EBP);
-    emit.shl32(reg, 15);
-    emit.sub32(reg, EBP);
+    emit.mov32(reg, R14);
 }
 
 void PredictorCodeGenerator::ownError(int i)
 {
-    emit.load32(EAX, layout.output(i));
-    emit.addImm32(EAX, 2048);
-    emit.loadZeroExtended16(EAX, layout.squashAt(EAX));
+    emit.loadSignExtended32To64(EAX, layout.output(i));
+    Mem squashed = layout.squashAt(EAX);
+    squashed.disp += 2 * 2048;
+    emit.loadZeroExtended16(EAX, squashed);
     target(ECX);
     emit.sub32(ECX, EAX);
 }
@@ -280,42 +362,30 @@ constexpr uint64_t kLargeTableBytes = 64 * 1024;
 // Every component's code waits for its own table lookup; asking for all the
 // lines of this bit up front lets the misses overlap instead of queueing.
 // Only the loads are started: nothing is read or written here.
-void PredictorCodeGenerator::prefetchTables(const std::vector<ComponentRecord>& records)
+void PredictorCodeGenerator::prefetchBuckets(const std::vector<ComponentRecord>& records)
 {
-    CodeEmitter::Label newBucket, perBit;
-    bool anyBucket = false;
-    for (const ComponentRecord& r : records)
-        anyBucket = anyBucket || ((r.bytes[0] == ICM || r.bytes[0] == ISSE || r.bytes[0] == MATCH) &&
-                                  (predictor.components[r.index].bytes.size() > kLargeTableBytes ||
-                                   predictor.components[r.index].cells.size() * 4 > kLargeTableBytes));
-    if (anyBucket) {
-        emit.load32(EAX, layout.partialByte());
-        emit.cmpImm32(EAX, 1);
-        emit.jumpShortIf(EQUAL, newBucket);
-        emit.andImm32(EAX, 240);
-        emit.cmpImm32(EAX, 16);
-        emit.jumpIf(NOT_EQUAL, perBit);
-        emit.bind(newBucket);
-        for (const ComponentRecord& r : records) {
-            const int i = r.index;
-            const Component& component = predictor.components[i];
-            if ((r.bytes[0] == ICM || r.bytes[0] == ISSE) && component.bytes.size() > kLargeTableBytes) {
-                emit.load32(EAX, layout.partialByte());
-                emit.shl32(EAX, 4);
-                emit.add32(EAX, layout.hash(i));
-                emit.shl32(EAX, 4);
-                emit.andImm32(EAX, static_cast<uint32_t>(component.bytes.size() - 16));
-                emit.load64(ESI, layout.bytesData(i));
-                emit.prefetch(at(ESI, EAX, 1));
-            } else if (r.bytes[0] == MATCH && component.cells.size() * 4 > kLargeTableBytes) {
-                emit.load32(EAX, layout.hash(i));
-                emit.andImm32(EAX, mask32(component.cells.size()));
-                emit.load64(ESI, layout.cellsData(i));
-                emit.prefetch(at(ESI, EAX, 4));
-            }
+    for (const ComponentRecord& r : records) {
+        const int i = r.index;
+        const Component& component = predictor.components[i];
+        if ((r.bytes[0] == ICM || r.bytes[0] == ISSE) && component.bytes.size() > kLargeTableBytes) {
+            emit.load32(EAX, layout.partialByte());
+            emit.shl32(EAX, 4);
+            emit.add32(EAX, layout.hash(i));
+            emit.shl32(EAX, 4);
+            emit.andImm32(EAX, static_cast<uint32_t>(component.bytes.size() - 16));
+            emit.load64(ESI, layout.bytesData(i));
+            emit.prefetch(at(ESI, EAX, 1));
+        } else if (r.bytes[0] == MATCH && component.cells.size() * 4 > kLargeTableBytes) {
+            emit.load32(EAX, layout.hash(i));
+            emit.andImm32(EAX, mask32(component.cells.size()));
+            emit.load64(ESI, layout.cellsData(i));
+            emit.prefetch(at(ESI, EAX, 4));
         }
     }
-    emit.bind(perBit);
+}
+
+void PredictorCodeGenerator::prefetchRows(const std::vector<ComponentRecord>& records)
+{
     for (const ComponentRecord& r : records) {
         const int i = r.index;
         const Component& component = predictor.components[i];
@@ -408,22 +478,18 @@ void PredictorCodeGenerator::predictCm(const ComponentRecord& r)
     storeStretched(i);
 }
 
-void PredictorCodeGenerator::predictIndirect(const ComponentRecord& r)
+void PredictorCodeGenerator::predictIndirect(const ComponentRecord& r, bool atBucketStart)
 {
     const int i = r.index;
     const Component& component = predictor.components[i];
-    CodeEmitter::Label search, found, inBucket, keepFirst, chosen, haveBucket;
+    CodeEmitter::Label found, keepFirst, chosen;
 
     emit.load64(ESI, layout.bytesData(i));
-    // The bucket is looked up at the start of the byte and after a nibble.
-    emit.load32(EAX, layout.partialByte());
-    emit.cmpImm32(EAX, 1);
-    emit.jumpShortIf(EQUAL, search);
-    emit.andImm32(EAX, 240);
-    emit.cmpImm32(EAX, 16);
-    emit.jumpIf(NOT_EQUAL, inBucket);
-
-    emit.bind(search);
+    if (!atBucketStart) {
+        emit.load32(EAX, layout.aux(i));
+        indirectOutput(r);
+        return;
+    }
     emit.load32(ECX, layout.partialByte());
     emit.shl32(ECX, 4);
     emit.add32(ECX, layout.hash(i));
@@ -469,11 +535,14 @@ void PredictorCodeGenerator::predictIndirect(const ComponentRecord& r)
 
     emit.bind(found);
     emit.store32(layout.aux(i), EAX);
-    emit.jumpShort(haveBucket);
-    emit.bind(inBucket);
-    emit.load32(EAX, layout.aux(i));
-    emit.bind(haveBucket);
+    indirectOutput(r);
+}
 
+// From the bucket start in eax (and the table in rsi): the state of the
+// nibble's slot into context, and the component's output.
+void PredictorCodeGenerator::indirectOutput(const ComponentRecord& r)
+{
+    const int i = r.index;
     emit.load32(ECX, layout.nibbleContext());
     emit.andImm32(ECX, 15);
     emit.add32(EAX, ECX);
@@ -491,7 +560,7 @@ void PredictorCodeGenerator::predictIndirect(const ComponentRecord& r)
         emit.shl32(ECX, 6);
         emit.add32(EAX, ECX);
         emit.sar32(EAX, 16);
-        clamp(EAX, -2048, 2047, ECX);
+        clampToRegisters(EAX);
         emit.store32(layout.output(i), EAX);
     }
 }
@@ -607,7 +676,7 @@ void PredictorCodeGenerator::predictMix(const ComponentRecord& r)
     emit.paddd(0, 1);
     emit.movdToReg(EAX, 0);
     emit.sar32(EAX, 8);
-    clamp(EAX, -2048, 2047, ECX);
+    clampToRegisters(EAX);
     emit.store32(layout.output(i), EAX);
 }
 
@@ -670,10 +739,11 @@ void PredictorCodeGenerator::advanceState(int i)
     emit.add32(EAX, layout.aux(i));
     emit.load64(ESI, layout.bytesData(i));
     emit.loadZeroExtended8(EDX, at(ESI, EAX, 1));
-    emit.mov32(EBX, EDX);
-    emit.shl32(EBX, 2);
-    emit.add32(EBX, EBP);
-    emit.loadZeroExtended8(EBX, layout.bitHistoryAt(EBX));
+    // r15 is the predictor plus y: the entry's byte y is the successor.
+    Mem successor = layout.bitHistoryAt(EDX);
+    successor.base = R15;
+    successor.scale = 4;
+    emit.loadZeroExtended8(EBX, successor);
     emit.store8(at(ESI, EAX, 1), EBX);
 }
 
@@ -701,13 +771,13 @@ void PredictorCodeGenerator::updateIsse(const ComponentRecord& r)
     emit.addImm32(EAX, 4096);
     emit.sar32(EAX, 13);
     emit.add32(EAX, at(ESI, EDX, 8));
-    clamp(EAX, -524288, 524287, EBX);
+    clampToRegisters(EAX);
     emit.store32(at(ESI, EDX, 8), EAX);
     emit.mov32(EAX, ECX);
     emit.addImm32(EAX, 16);
     emit.sar32(EAX, 5);
     emit.add32(EAX, at(ESI, EDX, 8, 4));
-    clamp(EAX, -524288, 524287, EBX);
+    clampToRegisters(EAX);
     emit.store32(at(ESI, EDX, 8, 4), EAX);
 }
 
@@ -823,7 +893,7 @@ void PredictorCodeGenerator::updateMix(const ComponentRecord& r)
         emit.addImm32(EAX, 4096);
         emit.sar32(EAX, 13);
         emit.add32(EAX, at(ESI, 4 * t));
-        clamp(EAX, -524288, 524287, EDX);
+        clampToRegisters(EAX);
         emit.store32(at(ESI, 4 * t), EAX);
     }
 }

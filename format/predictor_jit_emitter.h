@@ -14,7 +14,7 @@ namespace x86 {
 
 enum Reg : int {
     EAX = 0, ECX = 1, EDX = 2, EBX = 3, ESP = 4, EBP = 5, ESI = 6, EDI = 7,
-    R8 = 8, R9 = 9, R10 = 10, R11 = 11,
+    R8 = 8, R9 = 9, R10 = 10, R11 = 11, R12 = 12, R13 = 13, R14 = 14, R15 = 15,
 };
 
 enum Condition : int {
@@ -85,6 +85,7 @@ public:
     // General-purpose instructions used by the predictor's code.
     void load32(int reg, const x86::Mem& m) { rm(false, {0x8B}, reg, m); }
     void load64(int reg, const x86::Mem& m) { rm(true, {0x8B}, reg, m); }
+    void loadSignExtended32To64(int reg, const x86::Mem& m) { rm(true, {0x63}, reg, m); }
     void store32(const x86::Mem& m, int reg) { rm(false, {0x89}, reg, m); }
     void store64(const x86::Mem& m, int reg) { rm(true, {0x89}, reg, m); }
     void store16(const x86::Mem& m, int reg) { putByte(0x66); rm(false, {0x89}, reg, m); }
