@@ -29,8 +29,11 @@ inline bool inside_run(const uint8_t* p) {
     return p[-3] == b && p[-2] == b && p[-1] == b && p[1] == b && p[2] == b;
 }
 
-// Each slot holds the 4 bytes last seen there and their position; a
-// counter says whether this call has written the slot at all.
+// Each slot holds the position last entered there, and a counter says
+// whether this call has written the slot at all. The bytes last seen at a
+// slot are those at its position, since the input does not change during a
+// call; reading them there keeps the table small enough to stay in the
+// fastest cache.
 class SlotSearch {
 public:
     SlotSearch(const uint8_t* source, uint32_t* table, uint8_t* counters)
@@ -39,14 +42,11 @@ public:
     size_t code_position(GroupWriter& writer, size_t p, size_t limit) {
         const uint32_t x = load32(source_ + p);
         const uint32_t slot = slot_of(x);
-        uint32_t* entry = table_ + 2 * slot;
-        const uint32_t cached = entry[0];
-        const size_t earlier = entry[1];
-        entry[0] = x;
-        entry[1] = static_cast<uint32_t>(p);
-        // The cached bytes keep a hash collision from passing as a match.
+        const size_t earlier = table_[slot];
+        table_[slot] = static_cast<uint32_t>(p);
+        // Comparing the bytes keeps a hash collision from passing as a match.
         const bool is_match =
-            ((cached ^ x) & 0xFFFFFF) == 0 && counters_[slot] != 0 &&
+            counters_[slot] != 0 && ((load32(source_ + earlier) ^ x) & 0xFFFFFF) == 0 &&
             (p - earlier > 2 ||
              (earlier + 1 == p && literal_count_ >= 3 && p >= 4 && inside_run(source_ + p)));
         if (!is_match) {
@@ -65,10 +65,8 @@ public:
     }
 
     void enter_tail(size_t p) {
-        const uint32_t x = load32(source_ + p);
-        const uint32_t slot = slot_of(x);
-        table_[2 * slot] = x;
-        table_[2 * slot + 1] = static_cast<uint32_t>(p);
+        const uint32_t slot = slot_of(load32(source_ + p));
+        table_[slot] = static_cast<uint32_t>(p);
         counters_[slot] = 1;
     }
 

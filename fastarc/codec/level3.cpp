@@ -48,36 +48,33 @@ inline void write_match(GroupWriter& writer, size_t distance, size_t length) {
         writer.match4((n - 3) << 7 | d << 15 | 3);
 }
 
+// The five token forms as fields of the 4 bytes at the token, so that a
+// token decodes without a branch on its form (which the data makes
+// unpredictable): distance = (value & mask) >> shift, length = ((value >>
+// length_shift) & length_mask) + length_base.
+struct TokenForm {
+    uint32_t distance_mask;
+    uint8_t distance_shift;
+    uint8_t length_shift;
+    uint8_t length_mask;
+    uint8_t length_base;
+    uint8_t bytes;
+};
+constexpr TokenForm kForms[5] = {
+    {0xFF, 2, 0, 0, 3, 1},           // 00: 3 bytes, distance <= 63
+    {0xFFFF, 2, 0, 0, 3, 2},         // 01: 3 bytes, distance <= 16383
+    {0xFFFF, 6, 2, 15, 3, 2},        // 10: 3 to 18 bytes, distance <= 1023
+    {0xFFFFFF, 7, 2, 31, 2, 3},      // 11 with bits 2-6 set
+    {0xFFFFFFFF, 15, 7, 255, 3, 4},  // 11 with bits 2-6 clear
+};
+
 struct DistanceDecoder {
     bool decode_match(uint32_t fetched, size_t& in, size_t, size_t& distance, size_t& length) {
-        switch (fetched & 3) {
-        case 0:
-            distance = (fetched & 0xFF) >> 2;
-            length = 3;
-            in += 1;
-            break;
-        case 1:
-            distance = (fetched & 0xFFFF) >> 2;
-            length = 3;
-            in += 2;
-            break;
-        case 2:
-            distance = (fetched & 0xFFFF) >> 6;
-            length = ((fetched >> 2) & 15) + 3;
-            in += 2;
-            break;
-        default:
-            if ((fetched & 0x7C) != 0) {
-                distance = (fetched & 0xFFFFFF) >> 7;
-                length = ((fetched >> 2) & 31) + 2;
-                in += 3;
-            } else {
-                distance = fetched >> 15;
-                length = ((fetched >> 7) & 0xFF) + 3;
-                in += 4;
-            }
-            break;
-        }
+        const uint32_t low = fetched & 3;
+        const TokenForm& form = kForms[low + (low == 3 && (fetched & 0x7C) == 0)];
+        distance = (fetched & form.distance_mask) >> form.distance_shift;
+        length = ((fetched >> form.length_shift) & form.length_mask) + form.length_base;
+        in += form.bytes;
         return true;
     }
     void after_match(const uint8_t*, size_t, size_t) {}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fastarc/codec/byte_access.h"
 
@@ -56,6 +57,10 @@ inline void copy_match(uint8_t* destination, size_t distance, size_t length) {
 // least 8 bytes: with 16 bytes of room those take two fixed moves and no
 // loop.
 inline void copy_match(uint8_t* destination, size_t distance, size_t length, size_t room) {
+    if (distance >= 16 && length <= 16 && room >= 16) {
+        std::memcpy(destination, destination - distance, 16);
+        return;
+    }
     if (distance >= 8 && length <= 16 && room >= 16) {
         const uint8_t* source = destination - distance;
         store64(destination, load64(source));

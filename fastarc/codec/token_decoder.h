@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fastarc/codec/byte_access.h"
 #include "fastarc/codec/group_format.h"
@@ -33,6 +34,40 @@ uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, si
     const size_t size = uncompressed_size;
     uint32_t flag = 1;
     size_t out = 0;
+    // Far from the end of both the chunk and the output, every step below
+    // has all the bytes it reads, writes only inside the main part, and may
+    // copy wider than it needs; there a whole run of literals up to the next
+    // set flag bit moves at once, without a branch on each token's kind.
+    // What it restores, and what it refuses, are those of the token-by-token
+    // loop after it, which takes over near the ends.
+    while (chunk_size - in >= 48 && out + 48 < size) {
+        bool word_read = false;
+        if (flag == 1) {
+            flag = load32(chunk + in);
+            in += 4;
+            word_read = true;
+        }
+        const unsigned run = flag != 0 ? static_cast<unsigned>(__builtin_ctz(flag)) : 32;
+        std::memcpy(output + out, chunk + in, 16);
+        if (run > 16) std::memcpy(output + out + 16, chunk + in + 16, 16);
+        out += run;
+        in += run;
+        flag = run < 32 ? flag >> run : 0;
+        level.after_literals(output, out);
+        // A flag value of 1 ends the group, unless it is a word just read
+        // (only a damaged word has no top bit): then its bit 0 is a match.
+        if (flag == 0 || (flag == 1 && !(word_read && run == 0))) continue;
+        const uint32_t fetched = load32(chunk + in);
+        flag >>= 1;
+        size_t distance = 0;
+        size_t length = 0;
+        if (!level.decode_match(fetched, in, out, distance, length)) return 0;
+        if (distance < 3 || distance > out) return 0;
+        if (out + length + 4 > size) return 0;
+        copy_match(output + out, distance, length, size - out);
+        level.after_match(output, out, length);
+        out += length;
+    }
     for (;;) {
         if (flag == 1) {
             if (chunk_size - in < 4) return 0;
@@ -55,20 +90,11 @@ uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, si
             level.after_match(output, out, length);
             out += length;
         } else if (out + 11 < size) {
-            if ((flag & 0xFF) == 0 && chunk_size - in >= 8) {
-                // Eight literals in a row: one 8-byte move. The same bytes
-                // land where eight steps of the tail would put them.
-                store64(output + out, load64(chunk + in));
-                out += 8;
-                in += 8;
-                flag >>= 8;
-            } else {
-                store32(output + out, fetched);
-                const unsigned run = kLiteralRun[flag & 15];
-                out += run;
-                in += run;
-                flag >>= run;
-            }
+            store32(output + out, fetched);
+            const unsigned run = kLiteralRun[flag & 15];
+            out += run;
+            in += run;
+            flag >>= run;
             level.after_literals(output, out);
         } else {
             break;
