@@ -106,11 +106,8 @@ std::string patternFrom(const Section& s, uint32_t m)
     if (s.name == "English")
         while (at + m < s.length && s.bytes[at] != ' ')
             ++at;
-    std::string p(reinterpret_cast<const char*>(s.bytes) + at + 1, m);
-    for (char& c : p)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return p;
+    // Line ends stay in: the pattern must be a real piece of the section.
+    return std::string(reinterpret_cast<const char*>(s.bytes) + at + 1, m);
 }
 
 struct Result {
