@@ -64,6 +64,15 @@ void BwtBitPredictor::update(int y)
     p = (p + 3 * r5_.refine(p, c0_ + 256 * (c2 & 31), y) + 2) >> 2;
     p = (p + r6_.refine(p, c0_ ^ (((c4_ & 0xffffff) * 123456791u) >> 18), y) + 1) >> 1;
     pr = p;
+
+    // Within a byte the next contexts are 2*c0 and 2*c0+1, neighbouring
+    // rows of the large tables: fetch them while the coder works.
+    if (bitCount_ != 7) {
+        const uint32_t next = 2 * c0_;
+        r3_.prefetchPair(next + 256 * c1);
+        r5_.prefetchPair(next + 256 * (c2 & 31));
+        r6_.prefetchPair(next ^ (((c4_ & 0xffffff) * 123456791u) >> 18));
+    }
 }
 
 } // namespace grell

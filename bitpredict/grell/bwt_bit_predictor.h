@@ -46,6 +46,15 @@ public:
         return (bins_[last_] * (128 - w) + bins_[last_ + 1] * w) >> 11;
     }
 
+    // Hints the cache about the rows of contexts cx and cx + 1.
+    void prefetchPair(uint32_t cx) const
+    {
+        const char* row = reinterpret_cast<const char*>(bins_.data() + size_t(cx) * 33);
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + 64);
+        __builtin_prefetch(row + 128);
+    }
+
     uint16_t bin(size_t i) const { return bins_[i]; }
     size_t lastIndex() const { return last_; }
 

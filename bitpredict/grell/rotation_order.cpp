@@ -1,5 +1,6 @@
 #include "bitpredict/grell/rotation_order.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -63,51 +64,152 @@ std::unique_ptr<T[]> workArray(int32_t n)
     return std::unique_ptr<T[]>(new T[size_t(n)]);
 }
 
-// Starts of the cyclic shifts of s[0..m) in sorted order, by prefix
-// doubling with counting sorts. All shifts must differ (s primitive), so
-// the order is total.
+// Prefix doubling that only revisits groups of shifts still tied: each
+// round orders a group by the group of the shift h further on, so groups
+// sorted early cost nothing later. `group[s]` is the index of the last
+// member of the group holding shift s; a negative entry -k in `order`
+// stands for k shifts already in their final places.
+class CyclicShiftSorter {
+public:
+    CyclicShiftSorter(int32_t m, int32_t* order, int32_t* group) : m_(m), order_(order), group_(group) {}
+
+    void sort(const uint8_t* s)
+    {
+        initialGroups(s);
+        for (h_ = 2; order_[0] > -m_; h_ = h_ >= m_ ? m_ : h_ * 2) {
+            int32_t at = 0, sortedRun = 0;
+            while (at < m_) {
+                const int32_t first = order_[at];
+                if (first < 0) {
+                    at -= first;
+                    sortedRun += first;
+                    continue;
+                }
+                if (sortedRun) {
+                    order_[at + sortedRun] = sortedRun;
+                    sortedRun = 0;
+                }
+                const int32_t end = group_[first] + 1;
+                splitGroup(at, end - at);
+                at = end;
+            }
+            if (sortedRun) order_[at + sortedRun] = sortedRun;
+        }
+        // Every group is a single shift now: its group is its place.
+        for (int32_t shift = 0; shift < m_; ++shift) order_[group_[shift]] = shift;
+    }
+
+private:
+    int32_t key(int32_t shift) const
+    {
+        int64_t next = int64_t(shift) + h_;
+        if (next >= m_) next %= m_;
+        return group_[next];
+    }
+
+    // Groups by the first two bytes of each shift, by counting.
+    void initialGroups(const uint8_t* s)
+    {
+        auto counts = std::make_unique<int32_t[]>(65537);
+        auto pair = [&](int32_t i) { return (int32_t(s[i]) << 8) | s[i + 1 == m_ ? 0 : i + 1]; };
+        for (int32_t i = 0; i < m_; ++i) ++counts[pair(i) + 1];
+        for (int32_t c = 1; c <= 65536; ++c) counts[c] += counts[c - 1];
+        for (int32_t i = 0; i < m_; ++i) order_[counts[pair(i)]++] = i;
+        // counts[c] is now the end of bucket c.
+        for (int32_t i = 0; i < m_; ++i) group_[i] = counts[pair(i)] - 1;
+        for (int32_t at = 0; at < m_;) {
+            const int32_t end = group_[order_[at]] + 1;
+            if (end - at == 1) order_[at] = -1;
+            at = end;
+        }
+    }
+
+    void setGroup(int32_t from, int32_t to) // members order_[from..to]
+    {
+        for (int32_t k = from; k <= to; ++k) group_[order_[k]] = to;
+        if (from == to) order_[from] = -1;
+    }
+
+    void selectionSplit(int32_t p, int32_t n)
+    {
+        int32_t* a = order_ + p;
+        for (int32_t done = 0; done < n;) {
+            int32_t smallest = key(a[done]);
+            int32_t ties = 1;
+            for (int32_t k = done + 1; k < n; ++k) {
+                const int32_t f = key(a[k]);
+                if (f < smallest) {
+                    smallest = f;
+                    std::swap(a[k], a[done]);
+                    ties = 1;
+                } else if (f == smallest) {
+                    std::swap(a[k], a[done + ties]);
+                    ++ties;
+                }
+            }
+            setGroup(p + done, p + done + ties - 1);
+            done += ties;
+        }
+    }
+
+    int32_t medianKey(int32_t p, int32_t n) const
+    {
+        const int32_t a = key(order_[p]), b = key(order_[p + n / 2]), c = key(order_[p + n - 1]);
+        return std::max(std::min(a, b), std::min(std::max(a, b), c));
+    }
+
+    // Three-way partition of order_[p .. p+n) by key, then the smaller
+    // part, the new equal group, and the larger part, in rank order.
+    void splitGroup(int32_t p, int32_t n)
+    {
+        while (n >= 7) {
+            const int32_t v = medianKey(p, n);
+            int32_t* a = order_;
+            int32_t pa = p, pb = p, pc = p + n - 1, pd = p + n - 1;
+            for (;;) {
+                int32_t f;
+                while (pb <= pc && (f = key(a[pb])) <= v) {
+                    if (f == v) std::swap(a[pa++], a[pb]);
+                    ++pb;
+                }
+                while (pc >= pb && (f = key(a[pc])) >= v) {
+                    if (f == v) std::swap(a[pc], a[pd--]);
+                    --pc;
+                }
+                if (pb > pc) break;
+                std::swap(a[pb++], a[pc--]);
+            }
+            const int32_t pn = p + n;
+            int32_t span = std::min(pa - p, pb - pa);
+            std::swap_ranges(a + p, a + p + span, a + pb - span);
+            span = std::min(pd - pc, pn - pd - 1);
+            std::swap_ranges(a + pb, a + pb + span, a + pn - span);
+            const int32_t less = pb - pa, greater = pd - pc;
+            if (less > 0) splitGroup(p, less);
+            setGroup(p + less, pn - greater - 1);
+            if (greater <= 0) return;
+            p = pn - greater;
+            n = greater;
+        }
+        if (n > 0) selectionSplit(p, n);
+    }
+
+    int32_t m_;
+    int32_t* order_;
+    int32_t* group_;
+    int64_t h_ = 0;
+};
+
+// Starts of the cyclic shifts of s[0..m) in sorted order. All shifts must
+// differ (s primitive), so the order is total.
 void sortCyclicShifts(const uint8_t* s, int32_t m, int32_t* sa)
 {
-    auto cls = workArray<int32_t>(m);
-    auto tmpSa = workArray<int32_t>(m);
-    auto tmpCls = workArray<int32_t>(m); // doubles as the bucket counts
-
-    int32_t counts[256] = {};
-    for (int32_t i = 0; i < m; ++i) ++counts[s[i]];
-    for (int c = 1; c < 256; ++c) counts[c] += counts[c - 1];
-    for (int32_t i = m - 1; i >= 0; --i) sa[--counts[s[i]]] = i;
-    cls[sa[0]] = 0;
-    int32_t classes = 1;
-    for (int32_t i = 1; i < m; ++i) {
-        if (s[sa[i]] != s[sa[i - 1]]) ++classes;
-        cls[sa[i]] = classes - 1;
+    if (m == 1) {
+        sa[0] = 0;
+        return;
     }
-
-    for (int64_t h = 1; h < m && classes < m; h <<= 1) {
-        // Sorted by the second half already: shift each start back by h.
-        for (int32_t i = 0; i < m; ++i) {
-            int64_t v = sa[i] - h;
-            if (v < 0) v += m;
-            tmpSa[i] = int32_t(v);
-        }
-        int32_t* bucket = tmpCls.get();
-        std::memset(bucket, 0, sizeof(int32_t) * size_t(classes));
-        for (int32_t i = 0; i < m; ++i) ++bucket[cls[tmpSa[i]]];
-        for (int32_t c = 1; c < classes; ++c) bucket[c] += bucket[c - 1];
-        for (int32_t i = m - 1; i >= 0; --i) sa[--bucket[cls[tmpSa[i]]]] = tmpSa[i];
-
-        int32_t* next = tmpCls.get();
-        next[sa[0]] = 0;
-        classes = 1;
-        for (int32_t i = 1; i < m; ++i) {
-            int64_t a = sa[i] + h, b = sa[i - 1] + h;
-            if (a >= m) a -= m;
-            if (b >= m) b -= m;
-            if (cls[sa[i]] != cls[sa[i - 1]] || cls[a] != cls[b]) ++classes;
-            next[sa[i]] = classes - 1;
-        }
-        std::swap(cls, tmpCls);
-    }
+    auto group = workArray<int32_t>(m);
+    CyclicShiftSorter(m, sa, group.get()).sort(s);
 }
 
 } // namespace
