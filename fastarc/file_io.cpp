@@ -250,6 +250,13 @@ void aclose_read()
     source_fd = -1;
 }
 
+bool is_source_file(const std::string& path)
+{
+    struct stat source {}, target {};
+    return source_fd >= 0 && fstat(source_fd, &source) == 0 && stat(path.c_str(), &target) == 0 &&
+           source.st_dev == target.st_dev && source.st_ino == target.st_ino;
+}
+
 uint64_t source_size()
 {
     struct stat st {};

@@ -20,6 +20,9 @@ bool aopen_read(const std::string& name);   // "<stdin>" is standard input
 size_t aread(size_t n, uint8_t* buffer);     // fewer than n only at the end
 uint64_t aread_u64();
 void aclose_read();
+// Whether path names the open source itself (creating it would destroy
+// what is being read).
+bool is_source_file(const std::string& path);
 // Size of a source that is a regular file; UINT64_MAX for anything else.
 uint64_t source_size();
 

@@ -257,7 +257,9 @@ void decompress_entry(std::string path)
     write_sequence = 0;
     end_seen = false;
     restored = 0;
-    if (!settings.test_decompress && !aopen_write(path))
+    // Restoring over the archive being read would destroy it; Windows refuses
+    // such an open through its sharing rules, and so does this.
+    if (!settings.test_decompress && (is_source_file(path) || !aopen_write(path)))
         fatal("Error creating destination file '%s' - aborted", path.c_str());
     run_workers_on_demand(decompress_worker, settings.thread_count);
     if (!settings.test_decompress && path != "<stdout>" && !aclose_write())

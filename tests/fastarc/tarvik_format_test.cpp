@@ -213,3 +213,14 @@ TEST(TarvikFormat, HostileNamesWriteNothingOutsideTheDestination)
         std::remove(dir.file("dest/d").c_str());
     }
 }
+
+TEST(TarvikFormat, RestoringNeverOverwritesTheArchiveBeingRead)
+{
+    suite::TempDir dir;
+    const std::string archive = ArchiveBuilder().file("a.tq").chunk(0, "would replace the archive").end().str();
+    writeFile(dir.file("a.tq"), archive);
+    const suite::RunResult r = tarvik(dir.path(), {"-df", "a.tq", "."});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.err, fatalLine("Error creating destination file './a.tq' - aborted"));
+    EXPECT_EQ(readFile(dir.file("a.tq")), archive);
+}
