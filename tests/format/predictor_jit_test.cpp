@@ -145,7 +145,11 @@ size_t runLockstep(const std::string& header, const std::string& data, size_t ta
         EXPECT_EQ(std::memcmp(g.hashes, r.hashes, sizeof g.hashes), 0) << "byte " << n;
         const libtesk::TesklMachine& mg = generated->machine;
         const libtesk::TesklMachine& mr = reference->machine;
-        EXPECT_TRUE(mg.a == mr.a && mg.b == mr.b && mg.c == mr.c && mg.d == mr.d && mg.f == mr.f) << "byte " << n;
+        // f is left out: where a comparison feeds its jump directly, the
+        // generated machine keeps f only when a later jump reads it.
+        EXPECT_TRUE(mg.a == mr.a && mg.b == mr.b && mg.c == mr.c && mg.d == mr.d)
+            << "byte " << n << ": a " << mg.a << "/" << mr.a << " b " << mg.b << "/" << mr.b << " c " << mg.c
+            << "/" << mr.c << " d " << mg.d << "/" << mr.d;
         if (tableEvery == 1 || (n + 1) % tableEvery == 0) {
             if (tableEvery > 1)
                 expectSameComponents(g, r, count, true, "byte " + std::to_string(n));
