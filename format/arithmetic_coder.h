@@ -25,13 +25,14 @@ public:
     void reset();
     bool isModeled() const { return modeled; }
 
-    void encodeBit(int y, uint32_t p16)
+    // The bit is as good as random to the branch predictor, so the bounds
+    // are chosen with masks rather than a branch.
+    [[gnu::always_inline]] void encodeBit(int y, uint32_t p16)
     {
         const uint32_t mid = low + static_cast<uint32_t>((uint64_t(high - low) * p16) >> 16);
-        if (y)
-            high = mid;
-        else
-            low = mid + 1;
+        const uint32_t one = 0u - static_cast<uint32_t>(y);
+        high = (mid & one) | (high & ~one);
+        low = (low & one) | ((mid + 1) & ~one);
         while ((low ^ high) < (1u << 24)) {
             output->put(static_cast<int>(high >> 24));
             high = (high << 8) | 255;
@@ -102,16 +103,15 @@ public:
     void reset();
     bool isModeled() const { return modeled; }
 
-    int decodeBit(uint32_t p16)
+    [[gnu::always_inline]] int decodeBit(uint32_t p16)
     {
         if (current < low || current > high)
             reportError("archive corrupted");
         const uint32_t mid = low + static_cast<uint32_t>((uint64_t(high - low) * p16) >> 16);
         const int y = current <= mid;
-        if (y)
-            high = mid;
-        else
-            low = mid + 1;
+        const uint32_t one = 0u - static_cast<uint32_t>(y);
+        high = (mid & one) | (high & ~one);
+        low = (low & one) | ((mid + 1) & ~one);
         while ((low ^ high) < (1u << 24)) {
             high = (high << 8) | 255;
             low <<= 8;

@@ -16,17 +16,15 @@ public:
     // compression function once per 64 bytes.
     void put(int c)
     {
-        const uint32_t index = (bitCountLow >> 5) & 15;
-        schedule[index] = (schedule[index] << 8) | (static_cast<uint32_t>(c) & 255);
-        bitCountLow += 8;
-        if (bitCountLow == 0)
-            ++bitCountHigh;
-        if ((bitCountLow & 511) == 0)
+        // char8_t, unlike char, aliases nothing else, so the byte count
+        // stays in a register across the store in the caller's loop.
+        block[bytes & 63] = static_cast<char8_t>(c);
+        if ((++bytes & 63) == 0)
             processBlock();
     }
 
     // Bytes hashed since the last reset.
-    double byteCount() const { return (bitCountLow + 4294967296.0 * bitCountHigh) / 8; }
+    double byteCount() const { return static_cast<double>(bytes); }
 
     // Pads, stores the 20-byte digest and resets for the next stream. The
     // bytes stay valid until the next digest().
@@ -35,10 +33,11 @@ public:
     void processBlock();
 
 private:
-    uint32_t bitCountLow;
-    uint32_t bitCountHigh;
+    uint64_t bytes;
     uint32_t chaining[5];
-    uint32_t schedule[80];
+    // The current 64-byte block as it came; processBlock reads it as 16
+    // big-endian words.
+    char8_t block[64];
     char result[20];
 };
 
