@@ -172,6 +172,23 @@ TEST(GrellReport, QuietPrintsNothing)
     EXPECT_EQ(suite::readFile(dir.file("out")), suite::pseudoText(150000, 4));
 }
 
+TEST(GrellReport, SizeLettersSetTheBlockSize)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(10000, 17));
+    for (std::pair<const char*, const char*> c : {std::pair{"k4", "4096"}, {"b1000k2", "2048"}, {"m1", "1048576"}}) {
+        RunResult r = runGrell(dir, {c.first, "in", "coded"});
+        ASSERT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(r.out.starts_with(std::string("Compressing in to coded in slow mode, block size = ") + c.second + "\n"))
+            << r.out.substr(0, 80);
+        RunResult d = runGrell(dir, {"d", "coded", "out"});
+        const std::string first = std::min(std::string(c.second), std::string("10000"),
+                                           [](const std::string& a, const std::string& b) { return std::stol(a) < std::stol(b); });
+        EXPECT_TRUE(d.out.starts_with("Decompressing coded to out in slow mode\nblock size = " + first + "\n"))
+            << d.out.substr(0, 80);
+    }
+}
+
 TEST(GrellReport, DecompressionIgnoresTheSizeLetters)
 {
     suite::TempDir dir;

@@ -201,3 +201,17 @@ TEST(MatchPredictor, MispredictedBitLosesTheMatchUntilTheNextByte)
     for (unsigned char c : std::string("abcdef")) rig.byte(c);
     EXPECT_GT(rig.match.length(), 0);
 }
+
+TEST(MatchPredictor, IndexEntryEqualToTheWritePositionIsNoMatch)
+{
+    // Fill the whole ring so the write position wraps to 0 just as a byte
+    // with a never-seen context completes: its index entries still hold 0,
+    // the write position itself, which must not count as a match.
+    MatchRig rig;
+    for (uint32_t k = 0; k + 1 < MatchRig::kMem / 2; ++k) rig.byte('a');
+    EXPECT_EQ(rig.match.length(), 62);
+    rig.byte('b');
+    EXPECT_EQ(rig.match.position(), 0u);
+    EXPECT_EQ(rig.match.matchPosition(), 0u);
+    EXPECT_EQ(rig.match.length(), 0);
+}
