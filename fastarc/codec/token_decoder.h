@@ -28,6 +28,25 @@ namespace falvex::detail {
 // value: the number of clear bits below the first set one, at most 4.
 inline constexpr uint8_t kLiteralRun[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
 
+// Decodes and copies the match token in fetched (read at in), or returns
+// false when it names no usable source or runs too far.
+template <class Level>
+[[gnu::always_inline]] inline bool restore_match(Level& level, uint32_t fetched, size_t& in, size_t& out, uint8_t* output,
+                          size_t size) {
+    size_t distance = 0;
+    size_t length = 0;
+    if (!level.decode_match(fetched, in, out, distance, length)) return false;
+    // At least 3 back, not before the output, and ending at least 4 bytes
+    // before its end (which also covers the copy's overshoot; whatever lands
+    // beyond the match is overwritten later).
+    if (distance < 3 || distance > out) return false;
+    if (out + length + 4 > size) return false;
+    copy_match(output + out, distance, length, size - out);
+    level.after_match(output, out, length);
+    out += length;
+    return true;
+}
+
 template <class Level>
 uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, size_t in,
                        uint8_t* output, uint32_t uncompressed_size) {
@@ -57,16 +76,8 @@ uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, si
         // A flag value of 1 ends the group, unless it is a word just read
         // (only a damaged word has no top bit): then its bit 0 is a match.
         if (flag == 0 || (flag == 1 && !(word_read && run == 0))) continue;
-        const uint32_t fetched = load32(chunk + in);
         flag >>= 1;
-        size_t distance = 0;
-        size_t length = 0;
-        if (!level.decode_match(fetched, in, out, distance, length)) return 0;
-        if (distance < 3 || distance > out) return 0;
-        if (out + length + 4 > size) return 0;
-        copy_match(output + out, distance, length, size - out);
-        level.after_match(output, out, length);
-        out += length;
+        if (!restore_match(level, load32(chunk + in), in, out, output, size)) return 0;
     }
     for (;;) {
         if (flag == 1) {
@@ -78,17 +89,7 @@ uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, si
         const uint32_t fetched = load32(chunk + in);
         if (flag & 1) {
             flag >>= 1;
-            size_t distance = 0;
-            size_t length = 0;
-            if (!level.decode_match(fetched, in, out, distance, length)) return 0;
-            // At least 3 back, not before the output, and ending at least 4
-            // bytes before its end (which also covers the copy's overshoot;
-            // whatever lands beyond the match is overwritten later).
-            if (distance < 3 || distance > out) return 0;
-            if (out + length + 4 > size) return 0;
-            copy_match(output + out, distance, length, size - out);
-            level.after_match(output, out, length);
-            out += length;
+            if (!restore_match(level, fetched, in, out, output, size)) return 0;
         } else if (out + 11 < size) {
             store32(output + out, fetched);
             const unsigned run = kLiteralRun[flag & 15];
