@@ -119,7 +119,14 @@ void* compress_worker(void* argument)
         total_bytes.fetch_add(n, std::memory_order_relaxed);
         file_offset += n;
         ++write_sequence;
-        write_exact(record, kChunkRecordLead + c);
+        // A chunk near its largest size, with the lead, would pass the file
+        // layer's largest request: then the lead goes on its own.
+        if (kChunkRecordLead + c <= settings.chunk_size + kChunkSlack) {
+            write_exact(record, kChunkRecordLead + c);
+        } else {
+            write_exact(record, kChunkRecordLead);
+            write_exact(chunk, c);
+        }
         output.unlock();
         if (n != chunk_size)
             return nullptr;
