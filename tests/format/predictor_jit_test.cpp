@@ -294,6 +294,22 @@ TEST(PredictorJit, RecordsTheHeaderCannotHoldOrTypesOutOfRangeFailGeneration)
     }
 }
 
+TEST(PredictorJit, LayoutTheCodeReliesOn)
+{
+    auto model = modelFor(blockHeader(0, 0, {{2, 4, 4}, {3, 2}, {6, 3, 0, 1, 24, 0}}));
+    const Predictor& p = model->predictor;
+    // Table pointers are loaded from an Array's own address.
+    const Component* c = p.components;
+    ASSERT_TRUE(c[0].cells.begin() && c[1].bytes.begin() && c[2].weights16.begin());
+    EXPECT_EQ(*reinterpret_cast<const uint32_t* const*>(&c[0].cells), c[0].cells.begin());
+    EXPECT_EQ(*reinterpret_cast<const uint8_t* const*>(&c[1].bytes), c[1].bytes.begin());
+    EXPECT_EQ(*reinterpret_cast<const uint16_t* const*>(&c[2].weights16), c[2].weights16.begin());
+    // A MIX of the last inputs reads up to seven words past outputs[255].
+    const char* end = reinterpret_cast<const char*>(&p.outputs[256]);
+    EXPECT_GE(reinterpret_cast<const char*>(&p.hashes[7]), end);
+    EXPECT_LE(reinterpret_cast<const char*>(&p.hashes[0]), end + 4);
+}
+
 TEST(PredictorJit, CodeLivesFromTheFirstPredictionToTheNextBlock)
 {
     auto model = modelFor(blockHeader(0, 0, {{2, 8, 4}}));
