@@ -118,6 +118,33 @@ int main(int argc, char** argv)
         std::printf("%-26s %12zu %12zu %14.1f %14.1f\n", mode.name, data.size(), archive.size(),
                     mbPerSecond(data.size(), tc), mbPerSecond(data.size(), td));
     }
+    // hcomp alone, once per byte as the predictor runs it.
+    std::printf("%-26s %14s %14s %8s\n", "hcomp per byte", "interpreted MB/s", "generated MB/s", "ratio");
+    const uint8_t* header = libtesk::builtInLevelHeaders;
+    for (int level = 1; level <= 3; ++level) {
+        double speed[2];
+        uint32_t result[2];
+        for (int generated = 0; generated < 2; ++generated) {
+            libtesk::TesklMachine machine;
+            machine.setCodeGeneration(generated);
+            libtesk::MemoryReader reader(reinterpret_cast<const char*>(header));
+            machine.readHeader(reader);
+            machine.initForHcomp();
+            const double t = bestSeconds(3, [&] {
+                for (char c : data)
+                    machine.run(static_cast<unsigned char>(c));
+            });
+            speed[generated] = mbPerSecond(data.size(), t);
+            result[generated] = machine.a ^ machine.H[0] ^ machine.H[machine.H.size() - 1];
+        }
+        if (result[0] != result[1]) {
+            std::fprintf(stderr, "level %d: hcomp forms disagree\n", level);
+            return 1;
+        }
+        std::printf("level %-20d %14.1f %14.1f %8.1f\n", level, speed[0], speed[1], speed[1] / speed[0]);
+        header += header[0] + 256 * header[1] + 2;
+    }
+
     libtesk::Sha1 sha1;
     const char* digest = nullptr;
     const double ts = bestSeconds(5, [&] {

@@ -185,6 +185,21 @@ TEST(ArchiveLayout, SegmentsThatAreNotFirstInTheirBlock)
     EXPECT_EQ(end.substr(8), bytes({0, 0, 0, 0, 254, 255}));
 }
 
+TEST(ArchiveLayout, StoredChunkLongerThanTheBufferIsReadInRefills)
+{
+    // Another writer may store a segment as one chunk of any length.
+    const std::string data = suite::pseudoRandomBytes(100000, 3);
+    const uint32_t count = static_cast<uint32_t>(data.size() + 1);
+    const std::string archive = kTag + "kVn" + bytes({2, 1}) + storedHeader() + bytes({1, 'n', 0, 0, 0}) +
+                                bytes({0, static_cast<int>(count >> 16), static_cast<int>((count >> 8) & 255),
+                                       static_cast<int>(count & 255), 0}) +
+                                data + bytes({0, 0, 0, 0, 254, 255});
+    const auto segments = readArchive(archive);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_TRUE(segments[0].data == data);
+    EXPECT_EQ(segments[0].name, "n");
+}
+
 TEST(ArchiveLayout, LevelByteFollowsTheHeader)
 {
     for (const auto& [header, level] : std::vector<std::pair<std::string, int>>{
