@@ -7,7 +7,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build/release}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 8 --target tesk_predictor_bench tesk_compress_bench >/dev/null
 bin="$build/bin"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tesk-bench-XXXXXX")
