@@ -93,13 +93,14 @@ TEST(TarvikRoundTrip, UnbufferedGivesTheSameArchiveAndFiles)
     const std::string buffered = t.run("K64L1T4", "T4");
     const std::string unbuffered = t.run("BK64L1T4", "BT4");
     EXPECT_TRUE(unbuffered == buffered);
-    // A padded last block is cut back to the exact length.
+    // A 70000-byte archive (one stored chunk of random bytes) goes out as a
+    // block of 65536 and a padded block, and is cut back to 70000 at close.
     suite::TempDir dir;
-    writeFile(dir.file("f"), suite::pseudoRandomBytes(69900, 9));
+    writeFile(dir.file("f"), suite::pseudoRandomBytes(69932, 9));
     ASSERT_EQ(tarvik(dir.path(), {"-BL1", "f", "b.tq"}).exitCode, 0);
     ASSERT_EQ(tarvik(dir.path(), {"-L1", "f", "p.tq"}).exitCode, 0);
-    EXPECT_GT(readFile(dir.file("b.tq")).size(), 65536u);
-    EXPECT_EQ(readFile(dir.file("b.tq")), readFile(dir.file("p.tq")));
+    EXPECT_EQ(readFile(dir.file("b.tq")).size(), 70000u);
+    EXPECT_TRUE(readFile(dir.file("b.tq")) == readFile(dir.file("p.tq")));
 
     // Unbuffered from standard input: the look-ahead read with the header
     // survives the second reservation.
@@ -109,7 +110,7 @@ TEST(TarvikRoundTrip, UnbufferedGivesTheSameArchiveAndFiles)
     run.stdinData = readFile(dir.file("b.tq"));
     const suite::RunResult r = tarvik(run);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(dir.file("f")), suite::pseudoRandomBytes(69900, 9));
+    EXPECT_TRUE(readFile(dir.file("f")) == suite::pseudoRandomBytes(69932, 9));
 }
 
 TEST(TarvikRoundTrip, ThroughStandardInputAndOutput)
