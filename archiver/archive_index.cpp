@@ -52,7 +52,9 @@ void readArchiveIndex(FILE* archive, bool list, SegmentList& records)
             double memory = 0;
             while (decompressor.seekBlock(&memory)) {
                 SegmentInfo record;
-                record.blockMB = static_cast<int>(memory / 1000000 + 1);
+                // a damaged header can claim any size; the column stays an int
+                const double mb = memory / 1000000 + 1;
+                record.blockMB = mb < 2147483647.0 ? static_cast<int>(mb) : 2147483647;
                 StringWriter name;
                 while (decompressor.readSegmentName(&name)) {
                     printPending(records.size());

@@ -24,6 +24,12 @@ public:
         return c == EOF ? -1 : c;
     }
     void put(int c) override { putc_unlocked(c & 255, file); }
+    // Whole buffers (the machine flushes 16384 bytes at a time) in one call.
+    void write(const char* buf, int n) override
+    {
+        if (n > 0)
+            std::fwrite(buf, 1, static_cast<size_t>(n), file);
+    }
 
     // Closes the file; false when a write to it failed (ferror or fclose).
     bool close();
