@@ -132,6 +132,36 @@ TEST_P(EveryLevel, OutputDoesNotDependOnWhatTheStateHeld) {
     }
 }
 
+TEST_P(EveryLevel, StateAtAnyAlignmentFitsItsArea) {
+    // The tables start 1 to 8 bytes into the area, whatever its address;
+    // the largest still ends inside it (the sanitizer build checks that).
+    const int level = GetParam();
+    Bytes input = bytesOf(suite::pseudoText(300000, 22));
+    Bytes reference = compress(level, input);
+    for (size_t offset = 0; offset < 8; ++offset) {
+        std::vector<unsigned char> raw(offset + sizeof(CompressState));
+        auto& state = *reinterpret_cast<CompressState*>(raw.data() + offset);
+        Bytes chunk(input.size() + 400);
+        chunk.resize(falvex::fvx_compress(level, state, input.data(), chunk.data(), static_cast<uint32_t>(input.size())));
+        EXPECT_EQ(chunk, reference) << offset;
+        Bytes restored(input.size());
+        EXPECT_EQ(falvex::fvx_decompress(level, state, chunk.data(), chunk.size(), restored.data(), restored.size()),
+                  input.size());
+        EXPECT_EQ(restored, input) << offset;
+    }
+}
+
+TEST_P(EveryLevel, BytesAfterTheChunkAreIgnored) {
+    const int level = GetParam();
+    for (const Bytes& input : {bytesOf(suite::pseudoText(3000, 23)), bytesOf(suite::pseudoRandomBytes(3000, 24))}) {
+        Bytes chunk = compress(level, input);
+        chunk.resize(chunk.size() + 64, 0xA5);
+        Restored r = decompress(level, chunk, input.size());
+        EXPECT_EQ(r.size, input.size());
+        EXPECT_EQ(r.bytes, input);
+    }
+}
+
 TEST_P(EveryLevel, ControlWordsMarkMatchesAndEndWithClearBits) {
     // A long run: literals, then matches; the last group's bits beyond its
     // last token are 0 and bit 31 is always set.
