@@ -12,32 +12,12 @@
 
 #include "format/compressor.h"
 #include "format/decompressor.h"
+#include "tests/format/byte_streams.h"
 
 namespace {
 
-class StringReader : public libtesk::Reader {
-public:
-    explicit StringReader(const std::string& s) : data(s) {}
-    int get() override { return at < data.size() ? static_cast<unsigned char>(data[at++]) : -1; }
-    int read(char* buf, int n) override
-    {
-        const size_t count = std::min(static_cast<size_t>(n < 0 ? 0 : n), data.size() - at);
-        data.copy(buf, count, at);
-        at += count;
-        return static_cast<int>(count);
-    }
-
-private:
-    const std::string& data;
-    size_t at = 0;
-};
-
-class StringWriter : public libtesk::Writer {
-public:
-    void put(int c) override { data.push_back(static_cast<char>(c)); }
-    void write(const char* buf, int n) override { data.append(buf, static_cast<size_t>(n)); }
-    std::string data;
-};
+using formattest::StringReader;
+using formattest::StringWriter;
 
 double seconds(std::chrono::steady_clock::time_point since)
 {

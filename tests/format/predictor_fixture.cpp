@@ -31,6 +31,7 @@ std::string compressBlock(const std::string& header, const std::string& data, bo
     formattest::StringReader in(data);
     formattest::StringWriter out;
     auto compressor = std::make_unique<libtesk::Compressor>();
+    compressor->machine.setCodeGeneration(generated);
     compressor->encoder.predictor.setCodeGeneration(generated);
     compressor->setInput(&in);
     compressor->setOutput(&out);
@@ -52,6 +53,7 @@ std::string decompressAll(const std::string& archive, bool generated)
     formattest::StringReader in(archive);
     formattest::StringWriter out;
     auto decompressor = std::make_unique<libtesk::Decompressor>();
+    decompressor->machine.setCodeGeneration(generated);
     decompressor->decoder.predictor.setCodeGeneration(generated);
     decompressor->setInput(&in);
     decompressor->setOutput(&out);

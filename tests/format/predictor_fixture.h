@@ -52,8 +52,9 @@ std::string levelHeader(int level);
 // hcomp of the level-1 header: an order-1 hash in H[0], order-2 in H[1].
 const std::vector<int>& orderTwoHashing();
 
-// data as one block of one segment with its digest; the predictor runs
-// generated code or, with generated false, its reference forms.
+// data as one block of one segment with its digest; the predictor and the
+// machine run generated code or, with generated false, their reference
+// forms.
 std::string compressBlock(const std::string& header, const std::string& data, bool generated = true);
 // Every segment of every block of archive, restored.
 std::string decompressAll(const std::string& archive, bool generated = true);
