@@ -3,23 +3,10 @@
 // bounds.
 #include "archiver/archive_index.h"
 
+#include "tests/fuzz/tesk_quiet_target.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <vector>
-
-// The program's own messages for each bad input would drown libFuzzer's
-// report: ask libFuzzer to close the target's standard error.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    static std::vector<char*> args;
-    args.assign(*argv, *argv + *argc);
-    static char quiet[] = "-close_fd_mask=2";
-    args.insert(args.begin() + 1, quiet);
-    args.push_back(nullptr);
-    *argc += 1;
-    *argv = args.data();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
