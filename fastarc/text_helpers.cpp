@@ -15,13 +15,26 @@ uint32_t adler32(const uint8_t* bytes, uint32_t length)
     uint32_t a = 1;
     uint32_t b = 0;
     while (length > 0) {
-        const uint32_t run = length < kRun ? length : kRun;
-        for (uint32_t i = 0; i < run; ++i) {
-            a += bytes[i];
+        uint32_t run = length < kRun ? length : kRun;
+        length -= run;
+        // Sixteen bytes at a time: b gains 16 a plus the bytes weighted by
+        // how many times each would have been added, which breaks the
+        // byte-by-byte dependency chain. The sums stay those of the
+        // definition, so the same reduction interval holds.
+        for (; run >= 16; run -= 16, bytes += 16) {
+            uint32_t sum = 0;
+            uint32_t weighted = 0;
+            for (uint32_t k = 0; k < 16; ++k) {
+                sum += bytes[k];
+                weighted += (16 - k) * bytes[k];
+            }
+            b += 16 * a + weighted;
+            a += sum;
+        }
+        for (; run > 0; --run) {
+            a += *bytes++;
             b += a;
         }
-        bytes += run;
-        length -= run;
         a %= kModulus;
         b %= kModulus;
     }
