@@ -104,6 +104,8 @@ bool TesklMachine::writeHeader(Writer& out, bool pcompForm) const
 
 void TesklMachine::initMemory(int hbits, int mbits)
 {
+    // Generated code holds the addresses of the arrays resized here.
+    releaseCode();
     H.resize(1, hbits);
     M.resize(1, mbits);
     R.resize(256);
@@ -158,6 +160,9 @@ void TesklMachine::executionError()
 
 void TesklMachine::run(int input)
 {
+    // Not initialised for hcomp or pcomp: there are no memories to run on.
+    if (R.size() == 0)
+        executionError();
     if (generateCode)
         runGenerated(input);
     else
@@ -166,7 +171,7 @@ void TesklMachine::run(int input)
 
 void TesklMachine::runInterpreted(int input)
 {
-    if (codeEnd <= codeBegin)
+    if (codeEnd <= codeBegin || R.size() == 0)
         executionError();
     a = static_cast<uint32_t>(input);
     pc = codeBegin;

@@ -42,6 +42,7 @@ public:
     // Back to the empty state; keeps output, hasher and the output buffer.
     void clear();
 
+    // Also drops generated code, which embeds the old arrays' addresses.
     void initMemory(int hbits, int mbits);
     void initForHcomp() { initMemory(header[2], header[3]); }
     void initForPcomp() { initMemory(header[4], header[5]); }

@@ -105,17 +105,37 @@ TEST(TesklJit, JumpIntoAnOperandByte)
     }
 }
 
+std::string errorOfRun(TesklMachine& m)
+{
+    try {
+        m.run(0);
+    } catch (const libtesk::Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
 TEST(TesklJit, EmptyOrUndefinedProgramsFail)
 {
     TesklMachine m;
-    try {
-        m.run(0);
-        FAIL();
-    } catch (const libtesk::Error& e) {
-        EXPECT_STREQ(e.what(), "Bad TESKL opcode");
-    }
+    // Never initialised: nothing to run on.
+    EXPECT_EQ(errorOfRun(m), "TESKL execution error");
+    m.initMemory(2, 2);
+    EXPECT_EQ(errorOfRun(m), "Bad TESKL opcode");
     load(m, programHeader(bytes({5})));
-    EXPECT_THROW(m.run(0), libtesk::Error);
+    EXPECT_EQ(errorOfRun(m), "Bad TESKL opcode");
+}
+
+TEST(TesklJit, ResizedMemoriesAreNeverReachedThroughOldCode)
+{
+    TesklMachine m;
+    // *d=a with d = 5: H[5 & mask].
+    load(m, programHeader(bytes({95, 5, 112, 56}), 1, 1));
+    m.run(7);
+    EXPECT_EQ(m.H[1], 7u);
+    m.initMemory(4, 4);
+    m.run(9);
+    EXPECT_EQ(m.H[5], 9u);
 }
 
 class FailingWriter : public libtesk::Writer {
