@@ -8,4 +8,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$root/build/release
 [ -x "$build/bin/vornax_bench" ] || "$root/tools/build.sh" release >/dev/null
-"$build/bin/vornax_bench" "$@"
+# Best of three interleaved repetitions: the least disturbed by other load.
+"$build/bin/vornax_bench" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true "$@"

@@ -31,10 +31,4 @@ inline int64_t naiveFirst(std::string_view text, std::string_view pattern)
     return -1;
 }
 
-// The text up to (not including) its first zero byte.
-inline std::string_view untilZero(const char* text)
-{
-    return std::string_view(text, std::strlen(text));
-}
-
 } // namespace vornax_test

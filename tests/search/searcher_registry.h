@@ -16,7 +16,8 @@ struct NamedCounting {
 struct NamedFirstHit {
     const char* name;
     vornax::FirstHitSearcher search;
-    // Scans to the first zero byte instead of stopping at the length.
+    // On some path (always for the strstr forms, for m >= 4 in Tovin, for
+    // short texts in Tambrel_first) reads on to a zero byte past the length.
     bool zeroTerminated;
 };
 
