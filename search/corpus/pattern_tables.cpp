@@ -38,8 +38,8 @@ const char* const Patterns_52[kPatterns52Count] = {
     "We ran through the field where the barley grew",
     "And the night came down like velvet on the town, so we danced til dawn",
     "My heart is a drum, and it beats for the sea, and the sea calls me home.",
-    "The old captain stood by the window a long time, watching the grey water fold and unfold "
-    "against the harbour walls, and when at last he spoke, his voice was quieter than rain.",
+    ("The old captain stood by the window a long time, watching the grey water fold and unfold "
+     "against the harbour walls, and when at last he spoke, his voice was quieter than rain."),
 };
 
 const char* const Patterns_25[kPatterns25Count] = {

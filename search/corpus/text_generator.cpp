@@ -54,7 +54,7 @@ constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 // Words with bytes of 128 and above (UTF-8), mixed in rarely.
 const char* const kAccentedWords[] = {"caf\xC3\xA9", "na\xC3\xAFve", "se\xC3\xB1or", "\xC2\xA9",
-                                      "Z\xC3\xBCrich", "fa\xC3\xA7" "ade"};
+                                      "Z\xC3\xBCrich", ("fa\xC3\xA7" "ade")};
 constexpr uint32_t kAccentedCount = sizeof(kAccentedWords) / sizeof(kAccentedWords[0]);
 
 std::vector<std::string> plantedPhrases()
