@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace grell {
 
@@ -159,10 +160,26 @@ private:
     }
 
     // Three-way partition of order_[p .. p+n) by key, then the smaller
-    // part, the new equal group, and the larger part, in rank order.
+    // part, the new equal group, and the larger part, in rank order. The
+    // pending parts wait on a heap stack, so no input can exhaust the
+    // call stack.
     void splitGroup(int32_t p, int32_t n)
     {
-        while (n >= 7) {
+        pending_.clear();
+        pending_.push_back({p, n, false});
+        while (!pending_.empty()) {
+            const PendingPart part = pending_.back();
+            pending_.pop_back();
+            if (part.equalGroup) {
+                setGroup(part.p, part.p + part.n - 1);
+                continue;
+            }
+            p = part.p;
+            n = part.n;
+            if (n < 7) {
+                if (n > 0) selectionSplit(p, n);
+                continue;
+            }
             const int32_t v = medianKey(p, n);
             int32_t* a = order_;
             int32_t pa = p, pb = p, pc = p + n - 1, pd = p + n - 1;
@@ -185,19 +202,22 @@ private:
             span = std::min(pd - pc, pn - pd - 1);
             std::swap_ranges(a + pb, a + pb + span, a + pn - span);
             const int32_t less = pb - pa, greater = pd - pc;
-            if (less > 0) splitGroup(p, less);
-            setGroup(p + less, pn - greater - 1);
-            if (greater <= 0) return;
-            p = pn - greater;
-            n = greater;
+            // Pushed in reverse: the smaller keys are split first.
+            if (greater > 0) pending_.push_back({pn - greater, greater, false});
+            pending_.push_back({p + less, n - less - greater, true});
+            if (less > 0) pending_.push_back({p, less, false});
         }
-        if (n > 0) selectionSplit(p, n);
     }
 
     int32_t m_;
     int32_t* order_;
     int32_t* group_;
     int64_t h_ = 0;
+    struct PendingPart {
+        int32_t p, n;
+        bool equalGroup; // a finished equal part that only needs its group numbers
+    };
+    std::vector<PendingPart> pending_;
 };
 
 // Starts of the cyclic shifts of s[0..m) in sorted order. All shifts must
