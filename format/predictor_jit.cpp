@@ -5,7 +5,7 @@
 // Register roles: rdi the predictor (every field addressed as rdi + disp32),
 // ebp the coded bit in the update, rsi the current table (reloaded from the
 // component on every use, so the code depends on the tables only through the
-// predictor), eax ecx edx ebx and r8..r11 scratch, xmm0..xmm5 for MIX.
+// predictor), eax ecx edx ebx and r8..r11 scratch, xmm0..xmm9 for MIX.
 // Constants that many components use live in callee-saved registers for the
 // whole function: r12d and r13d the upper and lower clamp (of a stretched
 // value in the prediction, of a weight in the update), r14d the target
@@ -887,7 +887,57 @@ void PredictorCodeGenerator::updateMix(const ComponentRecord& r)
     emit.load64(EAX, layout.context(i));
     emit.load64(ESI, layout.cellsData(i));
     emit.lea64(ESI, at(ESI, EAX, 4));
-    for (int t = 0; t < m; ++t) {
+
+    // Four weights at a time. SSE2 multiplies only 16-bit lanes, so the
+    // products outputs * e are formed from e's low 15 bits and the rest:
+    // o * e = ((o * (e >> 15)) << 15) + o * (e & 32767), each part exact in
+    // pmaddwd since the outputs sign-extend into their lanes' high halves.
+    const int groups = m / 4;
+    if (groups > 0) {
+        emit.mov32(EAX, ECX);
+        emit.andImm32(EAX, 32767);
+        emit.movdFromReg(6, EAX);
+        emit.broadcastLane0(6, 6);
+        emit.mov32(EAX, ECX);
+        emit.sar32(EAX, 15);
+        emit.andImm32(EAX, 65535);
+        emit.movdFromReg(7, EAX);
+        emit.broadcastLane0(7, 7);
+        emit.movImm32(EAX, 4096);
+        emit.movdFromReg(5, EAX);
+        emit.broadcastLane0(5, 5);
+        emit.movdFromReg(8, R12);
+        emit.broadcastLane0(8, 8);
+        emit.movdFromReg(9, R13);
+        emit.broadcastLane0(9, 9);
+    }
+    for (int g = 0; g < groups; ++g) {
+        emit.movdquLoad(0, layout.output(j + 4 * g));
+        emit.movdqa(1, 0);
+        emit.pmaddwd(1, 6);
+        emit.pmaddwd(0, 7);
+        emit.psllImm(0, 15);
+        emit.paddd(0, 1);
+        emit.paddd(0, 5);
+        emit.psradImm(0, 13);
+        emit.movdquLoad(2, at(ESI, 16 * g));
+        emit.paddd(2, 0);
+        // Lanes above the bound take the bound, then lanes below the other.
+        emit.movdqa(3, 2);
+        emit.pcmpgtd(3, 8);
+        emit.movdqa(4, 3);
+        emit.pand(4, 8);
+        emit.pandn(3, 2);
+        emit.por(3, 4);
+        emit.movdqa(2, 9);
+        emit.pcmpgtd(2, 3);
+        emit.movdqa(4, 2);
+        emit.pand(4, 9);
+        emit.pandn(2, 3);
+        emit.por(2, 4);
+        emit.movdquStore(at(ESI, 16 * g), 2);
+    }
+    for (int t = 4 * groups; t < m; ++t) {
         emit.load32(EAX, layout.output(j + t));
         emit.imul32(EAX, ECX);
         emit.addImm32(EAX, 4096);

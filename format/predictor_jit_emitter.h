@@ -164,6 +164,14 @@ public:
     void paddd(int dst, int src) { sse(0xFE, dst, src); }
     void movdqa(int dst, int src) { sse(0x6F, dst, src); }
     void movdToReg(int reg, int xmm) { putByte(0x66); rr(false, {0x0F, 0x7E}, xmm, reg); }
+    void movdFromReg(int xmm, int reg) { putByte(0x66); rr(false, {0x0F, 0x6E}, xmm, reg); }
+    void movdquStore(const x86::Mem& m, int xmm) { putByte(0xF3); rm(false, {0x0F, 0x7F}, xmm, m); }
+    // Every 32-bit lane of dst = lane 0 of src.
+    void broadcastLane0(int dst, int src) { sse(0x70, dst, src); putByte(0); }
+    void psllImm(int xmm, uint8_t n) { putByte(0x66); rr(false, {0x0F, 0x72}, 6, xmm); putByte(n); }
+    void pcmpgtd(int dst, int src) { sse(0x66, dst, src); }
+    void pandn(int dst, int src) { sse(0xDF, dst, src); }
+    void por(int dst, int src) { sse(0xEB, dst, src); }
 
 private:
     void rex(bool w, int reg, int index, int base, bool byteReg);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "format/predictor_jit.h"
@@ -117,13 +118,19 @@ void expectSameComponents(const Predictor& generated, const Predictor& reference
 // Runs the generated and the reference forms side by side over data,
 // comparing every bit; tables every tableEvery bytes (1: every bit) and at
 // the end. Returns the number of bytes run.
-size_t runLockstep(const std::string& header, const std::string& data, size_t tableEvery)
+// prepare, when given, changes both models alike before the first bit.
+size_t runLockstep(const std::string& header, const std::string& data, size_t tableEvery,
+                   const std::function<void(Predictor&)>& prepare = {})
 {
     auto generated = modelFor(header);
     auto reference = std::make_unique<Model>();
     reference->machine.setCodeGeneration(false);
     reference->predictor.setCodeGeneration(false);
     reference->load(header);
+    if (prepare) {
+        prepare(generated->predictor);
+        prepare(reference->predictor);
+    }
     Predictor& g = generated->predictor;
     Predictor& r = reference->predictor;
     const int count = generated->machine.componentCount();
@@ -223,7 +230,14 @@ TEST(PredictorJit, MixersOfEveryGroupShapeAgree)
             records.push_back(k % 3 == 0 ? Record{3, 6} : k % 3 == 1 ? Record{2, 8, 40} : Record{1, 30 * k % 256});
         records.push_back({7, 4, 0, m, 200, 255});
         SCOPED_TRACE("m " + std::to_string(m));
-        runLockstep(blockHeader(1, 2, records, orderTwoHashing()), lockstepInput(400, m), 1);
+        const std::string header = blockHeader(1, 2, records, orderTwoHashing());
+        runLockstep(header, lockstepInput(400, m), 1);
+        // Weights next to both bounds, so that updates clamp on both sides.
+        runLockstep(header, lockstepInput(200, m + 100), 1, [m](Predictor& p) {
+            libtesk::Array<uint32_t>& weights = p.components[m].cells;
+            for (uint64_t w = 0; w < weights.size(); ++w)
+                weights[w] = static_cast<uint32_t>(w % 2 ? -524000 : 524000);
+        });
         if (HasFailure())
             return;
     }
