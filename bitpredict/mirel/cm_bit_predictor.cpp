@@ -90,6 +90,9 @@ void CmBitPredictor::step(int y)
     int32_t p = (m + 3 * t.q1.refine(m, c0_, y)) >> 2;
     p = (p + 3 * t.q2.refine(p, c0_ ^ (c1 << 6), y)) >> 2;
     pr = p;
+    // Within a byte the next bit's second-stage context is one of two
+    // neighbours; fetch them while the coder works.
+    if (bitCount_ != 7) t.q2.prefetchPair((2 * c0_) ^ (c1 << 6));
 }
 
 } // namespace mirel

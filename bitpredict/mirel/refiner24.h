@@ -30,6 +30,13 @@ public:
         return int32_t(((4096 - w) * (t_[lo] >> 13) + w * (t_[lo + 1] >> 13)) >> 19);
     }
 
+    // Hints the cache about the entries of contexts cx and cx ^ 1.
+    void prefetchPair(uint32_t cx) const
+    {
+        const char* row = reinterpret_cast<const char*>(t_.data() + size_t(cx & ~1u) * 24);
+        for (int line = 0; line < 192; line += 64) __builtin_prefetch(row + line);
+    }
+
     uint32_t entry(size_t i) const { return t_[i]; }
 
 private:
