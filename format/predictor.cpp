@@ -95,7 +95,9 @@ void Predictor::initForBlock()
     }
     for (Component& component : components)
         component.reset();
+    usedComponents = 0;
     setUpComponents();
+    usedComponents = machine.componentCount();
 }
 
 void Predictor::setUpComponents()
@@ -227,7 +229,7 @@ void Predictor::advanceContexts(int y)
         machine.run(partialByte - 256);
         nibbleContext = 1;
         partialByte = 1;
-        const int count = machine.componentCount();
+        const int count = usedComponents;
         const uint32_t mask = machine.hMask();
         for (int i = 0; i < count; ++i)
             hashes[i] = machine.H[static_cast<uint32_t>(i) & mask];

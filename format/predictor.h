@@ -60,6 +60,11 @@ public:
     // Whether this build can generate code at all (x86-64 only).
     static bool codeGenerationAvailable();
 
+    // Components the current block predicts with: the header's count once
+    // initForBlock has set them all up, 0 before and after a failed set-up,
+    // so that a predictor left half set up never reads a missing table.
+    int componentsInUse() const { return usedComponents; }
+
     // True when the machine's header has components; a block without them
     // is stored, and nothing is ever predicted for it.
     bool isModeled() const;
@@ -114,6 +119,7 @@ private:
     UpdateEntry updateEntry = nullptr;
     platform::ExecutableMemory codeMemory;
     bool generateCode = true;
+    int usedComponents = 0;
 };
 
 } // namespace libtesk

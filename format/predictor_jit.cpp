@@ -141,7 +141,7 @@ bool hasType(const std::vector<PredictorCodeGenerator::ComponentRecord>& records
 std::vector<PredictorCodeGenerator::ComponentRecord> PredictorCodeGenerator::readRecords() const
 {
     const TesklMachine& machine = predictor.machine;
-    const int count = machine.componentCount();
+    const int count = predictor.componentsInUse();
     std::vector<ComponentRecord> records;
     int64_t position = 7;
     for (int i = 0; i < count; ++i) {

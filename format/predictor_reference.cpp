@@ -36,7 +36,7 @@ uint32_t Predictor::findBucket(Array<uint8_t>& table, int shift, uint32_t h)
 
 int Predictor::predictInterpreted()
 {
-    const int count = machine.componentCount();
+    const int count = usedComponents;
     uint64_t position = 7;
     for (int i = 0; i < count; ++i) {
         const uint8_t* record = &machine.header[position];
@@ -124,7 +124,7 @@ int Predictor::predictInterpreted()
 
 void Predictor::trainInterpreted(int y)
 {
-    const int count = machine.componentCount();
+    const int count = usedComponents;
     const int32_t target = y * 32767;
     uint64_t position = 7;
     for (int i = 0; i < count; ++i) {

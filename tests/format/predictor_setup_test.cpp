@@ -173,6 +173,22 @@ TEST(PredictorSetUp, InitialTablesMatchTheirDefinitions)
     EXPECT_EQ(c[6].cells[63], (static_cast<uint32_t>(p.squash(992)) << 17) | 7u);
 }
 
+TEST(PredictorSetUp, AFailedSetUpLeavesAPredictorThatReadsNoMissingTable)
+{
+    auto model = std::make_unique<Model>();
+    EXPECT_EQ(errorOf([&] { model->load(blockHeader(0, 0, {{2, 10, 4}, {3, 27}, {8, 4, 0}})); }),
+              "max size for ICM is 26");
+    libtesk::Predictor& p = model->predictor;
+    EXPECT_EQ(p.componentsInUse(), 0);
+    for (bool generated : {true, false}) {
+        p.setCodeGeneration(generated);
+        for (int bit = 0; bit < 16; ++bit) {
+            EXPECT_EQ(p.predictBit(), 16384);
+            p.updateBit(bit & 1);
+        }
+    }
+}
+
 TEST(PredictorSetUp, EachBlockStartsWithoutTheTablesOrCodeOfTheLast)
 {
     auto model = modelFor(blockHeader(0, 0, {{2, 10, 4}, {3, 2}}));
