@@ -88,6 +88,7 @@ void Predictor::initForBlock()
 {
     // Generated code embeds the tables' layout of the previous block.
     releaseCode();
+    usedComponents = 0;
     machine.initForHcomp();
     for (int i = 0; i < 256; ++i) {
         outputs[i] = 0;
@@ -95,7 +96,6 @@ void Predictor::initForBlock()
     }
     for (Component& component : components)
         component.reset();
-    usedComponents = 0;
     setUpComponents();
     usedComponents = machine.componentCount();
 }
