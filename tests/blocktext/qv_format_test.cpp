@@ -1,0 +1,181 @@
+#include "blocktext/bb_pool.h"
+#include "blocktext/number_text.h"
+#include "blocktext/qv_format.h"
+#include "blocktext/qv_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace parvell;
+
+TEST(NumberToCommas, FieldOfTwentyDigitsAndSixCommas)
+{
+    char buf[kCommaField + 1];
+    EXPECT_STREQ(Number_To_Commas(7, buf, 10), "00,000,000,000,000,000,007");
+    EXPECT_STREQ(Number_To_Commas(1234567, buf, 10), "00,000,000,000,001,234,567");
+    EXPECT_STREQ(Number_To_Commas(255, buf, 16), "00,000,000,000,000,000,0ff");
+    EXPECT_STREQ(Number_To_Commas(UINT64_MAX, buf, 10), "18,446,744,073,709,551,615");
+    EXPECT_EQ(bb_file_name(7), "BB007.txt");
+    EXPECT_EQ(bb_file_name(1234), "BB234.txt");
+}
+
+TEST(NumberNames, QvNamesAndTheirRestoredNames)
+{
+    struct Case {
+        const char* name;
+        bool qv;
+    };
+    for (Case c : {Case{"a.QV", true}, Case{"a.qv", true}, Case{"a.qV", true}, Case{"a.txt.QV", true},
+                   Case{".QV", true}, Case{"aQV", false}, Case{"QV", false}, Case{"q", false}, Case{"a.QVX", false},
+                   Case{"a,QV", false}, Case{"a.txt", false}})
+        EXPECT_EQ(names_qv_file(c.name), c.qv) << c.name;
+    EXPECT_EQ(Strip_Extension("a.txt.QV"), "a.txt");
+    EXPECT_EQ(Strip_Extension("b.qv"), "b");
+    EXPECT_EQ(Strip_Extension(".QV"), ".QV");
+    EXPECT_EQ(Strip_Extension("plain"), "plain");
+}
+
+TEST(QvHeader, IsTheFormatTextEndingInByte26)
+{
+    const std::string& h = qv_header();
+    ASSERT_EQ(h.size(), kHeaderSize);
+    EXPECT_EQ(h.substr(0, 39), "[Quorvantel_Quorvantellius_revision_1]\n");
+    EXPECT_NE(h.find("followed by the (Original_Size%BB_Order) bytes of literals."), std::string::npos);
+    EXPECT_EQ(h.back(), '\x1A');
+    EXPECT_EQ(qv_size_for(20, 2, 7), 279u + 14 + 6 + 6);
+}
+
+namespace {
+
+std::string start_of(uint32_t order, uint32_t size, uint32_t pool)
+{
+    std::string s = qv_header();
+    uint8_t f[kFieldsSize];
+    encode_fields(QvFields{order, size, pool}, f);
+    s.append(reinterpret_cast<const char*>(f), kFieldsSize);
+    return s;
+}
+
+std::string check(const std::string& start, uint64_t file_size)
+{
+    QvFields f;
+    return check_qv_start(reinterpret_cast<const uint8_t*>(start.data()), file_size, f);
+}
+
+} // namespace
+
+TEST(QvCheck, AcceptsConsistentFieldsOnly)
+{
+    EXPECT_EQ(check(start_of(7, 20, 14), 279 + 14 + 6 + 6), "");
+    EXPECT_EQ(check(start_of(1, 3, 1), 279 + 1 + 9), "");
+    EXPECT_EQ(check(start_of(8, 0, 0), 279), "");
+    EXPECT_EQ(check(start_of(7, 6, 0), 285), "");
+
+    struct Bad {
+        std::string start;
+        uint64_t size;
+        const char* reason;
+    };
+    std::string wrong_text = start_of(7, 20, 14);
+    wrong_text[5] = 'x';
+    const Bad bad[] = {
+        {start_of(7, 20, 14), 100, "fewer than the 279"},
+        {wrong_text, 305, "header text"},
+        {start_of(0, 20, 14), 305, "BB_Order 0 is outside 1..8"},
+        {start_of(9, 20, 18), 305, "BB_Order 9 is outside 1..8"},
+        {start_of(7, 402653185, 7), 305, "exceeds the 384MB limit"},
+        {start_of(7, 20, 15), 306, "not a multiple"},
+        {start_of(1, 0, 16777217), 279 + 16777217, "more than 24-bit"},
+        {start_of(1, 402653184, 7), 279 + 7 + 3ull * 402653184, "exceed the 640MB"},
+        {start_of(7, 20, 14), 304, "where its header gives 305"},
+        {start_of(7, 20, 14), 306, "where its header gives 305"},
+        {start_of(7, 0xFFFFFFFF, 0xFFFFFFF9), 279, "exceeds the 384MB limit"},
+    };
+    for (const Bad& b : bad) {
+        const std::string why = check(b.start, b.size);
+        EXPECT_NE(why.find(b.reason), std::string::npos) << "got: " << why;
+    }
+}
+
+TEST(QvDecode, RebuildsTextsOfEveryOrderAndRejectsIndexesPastThePool)
+{
+    for (uint32_t order = 1; order <= 8; ++order) {
+        // Pool of three blocks, then 5 blocks of text and the rest.
+        std::vector<uint8_t> payload;
+        for (uint32_t k = 0; k < 3 * order; ++k)
+            payload.push_back(static_cast<uint8_t>('a' + k));
+        const uint32_t picks[5] = {2, 0, 1, 1, 2};
+        std::string expected;
+        for (uint32_t p : picks) {
+            payload.push_back(static_cast<uint8_t>(p));
+            payload.push_back(0);
+            payload.push_back(0);
+            expected.append(reinterpret_cast<const char*>(payload.data()) + p * order, order);
+        }
+        const uint32_t literals = order - 1;
+        for (uint32_t k = 0; k < literals; ++k) {
+            payload.push_back(static_cast<uint8_t>('Z' - k));
+            expected.push_back(static_cast<char>('Z' - k));
+        }
+        const QvFields fields{order, static_cast<uint32_t>(expected.size()), 3 * order};
+        ASSERT_EQ(fields.payload_size(), payload.size());
+        payload.resize(payload.size() + kWideMoveSlack);
+        std::vector<uint8_t> text(expected.size() + kWideMoveSlack);
+        uint32_t bad_triad = 0;
+        uint32_t bad_index = 0;
+        ASSERT_TRUE(decode_payload(payload.data(), fields, text.data(), bad_triad, bad_index));
+        EXPECT_EQ(std::string(text.begin(), text.begin() + static_cast<ptrdiff_t>(expected.size())), expected);
+
+        payload[3 * order + 3 * 3] = 3;  // the fourth triad points past the pool
+        EXPECT_FALSE(decode_payload(payload.data(), fields, text.data(), bad_triad, bad_index));
+        EXPECT_EQ(bad_triad, 3u);
+        EXPECT_EQ(bad_index, 3u);
+        payload[3 * order + 3 * 3 + 2] = 0x80;  // and far past it
+        EXPECT_FALSE(decode_payload(payload.data(), fields, text.data(), bad_triad, bad_index));
+        EXPECT_EQ(bad_index, 0x800003u);
+    }
+}
+
+TEST(BlockPool, DistinctBlocksInOrderWithTheIndexOfEveryWholeBlock)
+{
+    // "abcdefgabcdefgXbcdefga" + slack: blocks 0 and 1 are the same BB.
+    std::string text = "abcdefgabcdefgXbcdefga";
+    const uint32_t n = static_cast<uint32_t>(text.size());
+    text.append(16, '\0');
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const uint32_t count = n - 7 + 1;
+    std::vector<KeyedBlock> keyed(count);
+    key_blocks(bytes, count, 7, keyed.data());
+    std::sort(keyed.begin(), keyed.end(), [](const KeyedBlock& a, const KeyedBlock& b) { return a.key < b.key; });
+    std::vector<uint32_t> triads(n / 7, 99);
+    std::string pool;
+    bool stopped = true;
+    const uint64_t distinct = for_each_distinct_block(
+        keyed.data(), count, bytes, 7, triads.data(),
+        [&](const uint8_t* b) {
+            pool.append(reinterpret_cast<const char*>(b), 7);
+            return true;
+        },
+        stopped);
+    EXPECT_FALSE(stopped);
+    // All distinct 7-byte substrings, sorted.
+    std::vector<std::string> grams;
+    for (uint32_t i = 0; i < count; ++i)
+        grams.push_back(text.substr(i, 7));
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    std::string expected_pool;
+    for (const std::string& g : grams)
+        expected_pool += g;
+    EXPECT_EQ(distinct, grams.size());
+    EXPECT_EQ(pool, expected_pool);
+    for (uint32_t c = 0; c < n / 7; ++c)
+        EXPECT_EQ(pool.substr(triads[c] * 7, 7), text.substr(c * 7, 7)) << c;
+    EXPECT_EQ(triads[0], triads[1]);
+
+    EXPECT_EQ(qv_gain(6, 0, 7), 0);
+    EXPECT_EQ(qv_gain(700, 1, 7), 700 - 300 - 7);
+}
