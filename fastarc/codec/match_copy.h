@@ -53,12 +53,15 @@ inline void copy_match(uint8_t* destination, size_t distance, size_t length) {
 }
 
 // The same, given room >= length + kMatchCopyOvershoot bytes that may be
-// written from destination on. Most matches are short and reach back at
-// least 8 bytes: with 16 bytes of room those take two fixed moves and no
-// loop.
+// written from destination on. Most matches reach back at least 8 bytes
+// and, given 16 bytes of room beyond them, take whole 16-byte blocks (or
+// two 8-byte moves) with no loop for the usual short lengths.
 inline void copy_match(uint8_t* destination, size_t distance, size_t length, size_t room) {
-    if (distance >= 16 && length <= 16 && room >= 16) {
-        std::memcpy(destination, destination - distance, 16);
+    if (distance >= 16 && room >= length + 16) {
+        // Blocks of 16 read only bytes at least 16 back, all final.
+        const uint8_t* source = destination - distance;
+        std::memcpy(destination, source, 16);
+        for (size_t done = 16; done < length; done += 16) std::memcpy(destination + done, source + done, 16);
         return;
     }
     if (distance >= 8 && length <= 16 && room >= 16) {
