@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         double memory = 0;
         int segment = 0;
         while (d.seekBlock(&memory)) {
-            if (memory > 256.0 * 1024 * 1024 || !endsOnEveryPath(d.machine))
+            // Large tables only slow the search down; they are zeroed alike.
+            if (memory > 16.0 * 1024 * 1024 || !endsOnEveryPath(d.machine))
                 return 0;
             while (d.readSegmentName(&sink)) {
                 d.readSegmentComment(&sink);
@@ -77,7 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     if (d.postProcessor.getState() == libtesk::PostProcessor::RUNNING_PROGRAM &&
                         !endsOnEveryPath(d.postProcessor.machine))
                         return 0;
-                    d.decompressBytes(-1);
+                    // A damaged coded stream can decode into megabytes from a
+                    // few input bytes; past 64 KB nothing new is learnt.
+                    for (int chunk = 0; d.decompressBytes(4096); ++chunk)
+                        if (chunk == 16)
+                            return 0;
                 }
                 char trailer[21];
                 d.readSegmentTrailer(trailer);
