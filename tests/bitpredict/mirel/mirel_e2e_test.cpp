@@ -255,3 +255,22 @@ TEST(MirelFiles, UnopenableSameAndFullOutputs)
         EXPECT_FALSE(suite::fileExists(dir.file("small"))) << args[0];
     }
 }
+
+TEST(MirelFiles, CodesExactlyTheSizeItStates)
+{
+    suite::TempDir dir;
+    // procfs reports size 0 for a file that reads as text: the header says
+    // 0 and nothing more is coded.
+    RunResult r = runMirel(dir, {"0", "/proc/version", "coded"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(suite::readFile(dir.file("coded")), header('0', 0) + std::string(1, '\0'));
+
+    // sysfs reports a page for a file that reads much shorter: the header
+    // would promise bytes that never come, so the run fails.
+    const char* shortFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (!suite::fileExists(shortFile)) GTEST_SKIP() << shortFile << " is missing here";
+    r = runMirel(dir, {"0", shortFile, "short"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "input file shrank while it was read\n");
+    EXPECT_FALSE(suite::fileExists(dir.file("short")));
+}
