@@ -346,42 +346,45 @@ TEST(TesklJit, EmittingStaysInsideTheCountedSize)
 
 TEST(TesklJitArchives, GeneratedAndReferenceFormsWriteTheSameBytes)
 {
-    const std::string text = suite::pseudoText(8000, 12);
-    BlockSpec block{levelHeader(2), {{"t", "", text}}, bytes({239, 255, 39, 1, 57, 56, 0}), true};
-    std::string archives[2];
-    for (int generate = 0; generate < 2; ++generate) {
-        StringWriter out;
-        libtesk::Compressor c;
-        c.machine.setCodeGeneration(generate);
-        c.encoder.predictor.setCodeGeneration(generate);
-        c.setOutput(&out);
-        c.writeLocatorTag();
-        c.beginBlock(block.header.data());
-        c.beginSegment("t", "");
-        c.writePostHeader(block.pcomp.data(), static_cast<int>(block.pcomp.size()));
-        StringReader in(text);
-        c.setInput(&in);
-        c.compressBytes(-1);
-        c.finishSegment(sha1Of(text).data());
-        c.finishBlock();
-        archives[generate] = out.data;
-    }
-    ASSERT_TRUE(archives[0] == archives[1]);
-    for (int generate = 0; generate < 2; ++generate) {
-        StringReader in(archives[0]);
-        StringWriter out;
-        libtesk::Decompressor d;
-        d.machine.setCodeGeneration(generate);
-        d.decoder.predictor.setCodeGeneration(generate);
-        d.postProcessor.machine.setCodeGeneration(generate);
-        d.setInput(&in);
-        d.setOutput(&out);
-        ASSERT_TRUE(d.seekBlock());
-        ASSERT_TRUE(d.readSegmentName());
-        d.readSegmentComment();
-        d.decompressBytes(-1);
-        d.readSegmentTrailer();
-        EXPECT_TRUE(out.data == text) << generate;
+    const std::string text = suite::pseudoText(6000, 12);
+    const std::string pcomp = bytes({239, 255, 39, 1, 57, 56, 0});
+    for (int level = 1; level <= 3; ++level) {
+        std::string archives[2];
+        for (int generate = 0; generate < 2; ++generate) {
+            StringWriter out;
+            libtesk::Compressor c;
+            c.machine.setCodeGeneration(generate);
+            c.encoder.predictor.setCodeGeneration(generate);
+            c.setOutput(&out);
+            c.writeLocatorTag();
+            c.beginBlock(levelHeader(level).data());
+            c.beginSegment("t", "");
+            c.writePostHeader(pcomp.data(), static_cast<int>(pcomp.size()));
+            StringReader in(text);
+            c.setInput(&in);
+            c.compressBytes(-1);
+            c.finishSegment(sha1Of(text).data());
+            c.finishBlock();
+            archives[generate] = out.data;
+        }
+        ASSERT_TRUE(archives[0] == archives[1]) << "level " << level;
+        // Each form reads what the other wrote.
+        for (int generate = 0; generate < 2; ++generate) {
+            StringReader in(archives[1 - generate]);
+            StringWriter out;
+            libtesk::Decompressor d;
+            d.machine.setCodeGeneration(generate);
+            d.decoder.predictor.setCodeGeneration(generate);
+            d.postProcessor.machine.setCodeGeneration(generate);
+            d.setInput(&in);
+            d.setOutput(&out);
+            ASSERT_TRUE(d.seekBlock());
+            ASSERT_TRUE(d.readSegmentName());
+            d.readSegmentComment();
+            d.decompressBytes(-1);
+            d.readSegmentTrailer();
+            EXPECT_TRUE(out.data == text) << "level " << level << ", generated " << generate;
+        }
     }
 }
 
