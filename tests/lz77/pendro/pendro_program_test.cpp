@@ -165,3 +165,20 @@ TEST(PendroProgram, DamagedStreams)
     const suite::RunResult r = run_pendro(dir, {"d", "f.pd", "f.out"});
     EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1);
 }
+
+TEST(PendroProgram, WholeWindowBlocks)
+{
+    // Exactly one full block (then a read of nothing ends the run), and one
+    // with a second block that repeats the first one's start from the window.
+    suite::TempDir dir;
+    const std::string block = suite::pseudoText(16u << 20, 8);
+    for (const std::string& data : {block, block + block.substr(1, 3000)}) {
+        suite::writeFile(dir.file("in"), data);
+        const suite::RunResult c = run_pendro(dir, {"c", "in", "in.pd"});
+        ASSERT_EQ(c.exitCode, 0) << c.err;
+        const suite::RunResult d = run_pendro(dir, {"d", "in.pd", "out"});
+        ASSERT_EQ(d.exitCode, 0) << d.err;
+        expect_final_line(d.out, suite::readFile(dir.file("in.pd")).size(), data.size());
+        EXPECT_TRUE(suite::readFile(dir.file("out")) == data);
+    }
+}
