@@ -2,7 +2,8 @@
 // A directory only this process can enter (mode 0700, made by mkdtemp) for
 // the temporary files a program would otherwise name predictably in a
 // world-writable folder. Made once, on first use, under TMPDIR, else TEMP,
-// else /tmp; removed with whatever is left in it when the process exits.
+// else /tmp; removed with whatever is left in it when the process exits,
+// also when SIGINT, SIGTERM or SIGHUP ends it.
 
 #include <string>
 
