@@ -296,6 +296,7 @@ TEST(TesklJitLockstep, RandomProgramsAgreeWithTheInterpreter)
     }
     EXPECT_EQ(programs, 4000);
     EXPECT_GT(runs, 10000);
+    RecordProperty("lockstep_runs", runs);
 }
 
 TEST(TesklJitLockstep, BuiltInHcompProgramsAgreeByteForByte)
