@@ -185,6 +185,25 @@ TEST(ArchiveLayout, SegmentsThatAreNotFirstInTheirBlock)
     EXPECT_EQ(end.substr(8), bytes({0, 0, 0, 0, 254, 255}));
 }
 
+TEST(ArchiveLayout, CodedDataNeverHoldFourZeroBytesInARow)
+{
+    // Skipping a segment relies on it: its four trailing zero bytes are the
+    // first such run.
+    const std::string inputs[] = {std::string(5000, '\0'), std::string(5000, '\xFF'), suite::pseudoRandomBytes(5000, 2)};
+    for (int p : {0, 1, 16384, 32766, 32767}) {
+        for (const std::string& input : inputs) {
+            BlockSpec block{levelHeader(1), {{"", "", input, false}}, "", false};
+            const std::string archive = writeArchive({block}, p);
+            // Magic, level, type, header, segment start; then the data, the four
+            // zero bytes, 254 and 255.
+            const size_t begin = 3 + 2 + levelHeader(1).size() + 4;
+            const std::string data = archive.substr(begin, archive.size() - begin - 6);
+            EXPECT_EQ(data.find(std::string(4, '\0')), std::string::npos) << "p " << p;
+            EXPECT_EQ(archive.substr(archive.size() - 6), bytes({0, 0, 0, 0, 254, 255}));
+        }
+    }
+}
+
 TEST(ArchiveLayout, StoredChunkLongerThanTheBufferIsReadInRefills)
 {
     // Another writer may store a segment as one chunk of any length.
