@@ -82,8 +82,13 @@ TEST(TarvikRoundTrip, ThousandsOfSmallFiles)
     RoundTrip t;
     for (int i = 0; i < 2500; ++i)
         makeFile(t.src() + "/many/f" + std::to_string(i), suite::pseudoText(i % 300, i));
-    t.run("L1T8", "T8");
-    t.run("L2T1", "T1");
+    // The archive and the names listed do not depend on the worker count.
+    EXPECT_TRUE(t.run("L1T8", "T8") == t.run("L1T1", "T1"));
+    t.run("L2T64", "T1");
+    const suite::RunResult one = tarvik(t.src(), {"-rvT1", "*", "../v1.tq"});
+    const suite::RunResult eight = tarvik(t.src(), {"-rvT8", "*", "../v8.tq"});
+    EXPECT_EQ(eight.err, one.err);
+    EXPECT_EQ(entries(readFile(t.dir.file("v8.tq"))).size(), 2502u);  // D many, 2500 F, U
 }
 
 TEST(TarvikRoundTrip, UnbufferedGivesTheSameArchiveAndFiles)
