@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -90,14 +91,17 @@ TEST_F(Planning, LargestReadyJobStartsFirst)
     for (int i = 0; i < 4; ++i)
         jobs.emplace_back(i, 0, i, i + 1, records);
     tesk::settings.threadCount = 2;
+    // Each job holds its slot until the next start has been seen, so the
+    // recorded order is the scheduler's, whatever the threads' timing.
     std::mutex m;
+    std::condition_variable cv;
     std::vector<int> started;
     tesk::runJobs(jobs, [&](tesk::Job& job) {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            started.push_back(job.number);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::unique_lock<std::mutex> lock(m);
+        started.push_back(job.number);
+        const size_t wanted = std::min<size_t>(started.size() + 1, 4);
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return started.size() >= wanted; });
         if (job.number == 3)
             throw "a failing job";
     });
