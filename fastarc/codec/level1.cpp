@@ -50,7 +50,7 @@ public:
             (p - earlier > 2 ||
              (earlier + 1 == p && literal_count_ >= 3 && p >= 4 && inside_run(source_ + p)));
         if (!is_match) {
-            writer.literal(source_[p]);
+            writer.literal(static_cast<uint8_t>(x)); // the byte at p
             counters_[slot] = 1;
             ++literal_count_;
             return 1;

@@ -60,7 +60,7 @@ public:
         }
         enter(table_, counters_, bucket, p);
         if (best == 0) {
-            writer.literal(*current);
+            writer.literal(static_cast<uint8_t>(x)); // the byte at p
             return 1;
         }
         if (best <= kLongestShort)

@@ -111,7 +111,7 @@ public:
         }
         enter(table_, counters_, row, p);
         if (best < 3 || p - best_position > kFarthest) {
-            writer.literal(*current);
+            writer.literal(static_cast<uint8_t>(x)); // the byte at p
             return 1;
         }
         // Positions inside a match go in too, so a repeat that starts inside
