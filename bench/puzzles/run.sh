@@ -20,7 +20,7 @@ for n in 15 16 17; do
     solutions=$(sed -n 's/^For board size [0-9]*, \([0-9]*\) solution.*/\1/p' "$work/haldor.out")
     backtracks=$(sed -n 's/^Total backtracks: //p' "$work/haldor.out")
     awk -v n="$n" -v s="$solutions" -v b="$backtracks" -v t0="$start" -v t1="$end" 'BEGIN {
-        t = t1 - t0; printf "%-22s %14d %16d %10.3f %16.0f\n", "haldor " n, s, b, t, s / t }'
+        t = t1 - t0; printf "%-22s %14d %16.0f %10.3f %16.0f\n", "haldor " n, s, b, t, s / t }'
 done
 
 start=$(now)
@@ -33,4 +33,4 @@ if [ "$status" -ne 1 ]; then
 fi
 moves=$(tr '\r' '\n' < "$work/rovance.out" | grep '^|[0-9]' | tail -n 1 | cut -d'|' -f3 | tr -d ', ')
 awk -v m="$moves" -v t0="$start" -v t1="$end" 'BEGIN {
-    t = t1 - t0; printf "%-22s %14s %16d %10.3f %16.0f moves/s\n", "Rovance a8 t", "9000000 tours", m, t, m / t }'
+    t = t1 - t0; printf "%-22s %14s %16.0f %10.3f %16.0f moves/s\n", "Rovance a8 t", "9000000 tours", m, t, m / t }'
