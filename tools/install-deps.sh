@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake make g++ libgtest-dev libbenchmark-dev libdivsufsort-dev
-clang-14 libclang-rt-14-dev hyperfine zstd pigz time"
+clang-14 libclang-rt-14-dev hyperfine zstd pigz lz4 brotli bzip2 xz-utils python3 time"
 
 missing=""
 for p in $PACKAGES; do
