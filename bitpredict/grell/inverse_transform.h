@@ -22,6 +22,18 @@ void invertFast(const uint8_t* block, int32_t n, int32_t p, const int32_t start[
     int32_t fill[256];
     std::memcpy(fill, start, sizeof fill);
     for (int32_t i = 0; i < n; ++i) next[fill[block[i]]++] = i;
+    if (n <= (1 << 24)) {
+        // Each step is a cache miss; keeping the next byte beside the next
+        // position makes it one miss instead of two.
+        for (int32_t j = 0; j < n; ++j) next[j] = int32_t((uint32_t(next[j]) << 8) | block[next[j]]);
+        emit(block[p]);
+        for (int32_t k = 1; k < n; ++k) {
+            const uint32_t e = uint32_t(next[p]);
+            p = int32_t(e >> 8);
+            emit(uint8_t(e));
+        }
+        return;
+    }
     for (int32_t k = 0; k < n; ++k) {
         emit(block[p]);
         p = next[p];
