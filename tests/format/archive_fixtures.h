@@ -9,16 +9,16 @@
 
 namespace formattest {
 
-struct SegmentSpec {
+struct SegmentPlan {
     std::string name;
     std::string comment;
     std::string data;
     bool withDigest = true;
 };
 
-struct BlockSpec {
+struct BlockPlan {
     std::string header;                 // a block header, length field first
-    std::vector<SegmentSpec> segments;
+    std::vector<SegmentPlan> segments;
     std::string pcomp;                  // code bytes with the final 0; empty: none
     bool tag = true;
 };
@@ -36,19 +36,19 @@ inline std::string sha1Of(const std::string& data)
 }
 
 // fixedP >= 0 codes every bit with that probability instead of the predictor.
-inline std::string writeArchive(const std::vector<BlockSpec>& blocks, int fixedP = -1,
+inline std::string writeArchive(const std::vector<BlockPlan>& blocks, int fixedP = -1,
                                 Transform transform = nullptr)
 {
     StringWriter out;
     libtesk::Compressor c;
     c.setOutput(&out);
     c.setFixedProbability(fixedP);
-    for (const BlockSpec& block : blocks) {
+    for (const BlockPlan& block : blocks) {
         if (block.tag)
             c.writeLocatorTag();
         c.beginBlock(block.header.data());
         bool first = true;
-        for (const SegmentSpec& s : block.segments) {
+        for (const SegmentPlan& s : block.segments) {
             c.beginSegment(s.name.c_str(), s.comment.c_str());
             if (first)
                 c.writePostHeader(block.pcomp.empty() ? nullptr : block.pcomp.data(),

@@ -60,7 +60,7 @@ TEST(ArchiveRoundTrip, EveryInputInEveryModeUnderTheInjectedProbability)
 {
     for (const Mode& mode : codingModes()) {
         for (const std::string& input : roundTripInputs()) {
-            BlockSpec block{mode.header, {{"name", "comment", input}}, "", true};
+            BlockPlan block{mode.header, {{"name", "comment", input}}, "", true};
             const std::string archive = writeArchive({block}, mode.fixedP);
             const auto segments = readArchive(archive, mode.fixedP);
             ASSERT_EQ(segments.size(), 1u) << mode.name;
@@ -75,7 +75,7 @@ TEST(ArchiveRoundTrip, EveryInputInEveryModeUnderTheInjectedProbability)
 TEST(ArchiveRoundTrip, SeveralBlocksAndSegments)
 {
     for (const Mode& mode : codingModes()) {
-        std::vector<BlockSpec> blocks = {
+        std::vector<BlockPlan> blocks = {
             {mode.header, {{"a.txt", "12", "first piece"}, {"", "", ""}, {"b.bin", "", suite::pseudoRandomBytes(5000, 9)}}, "", true},
             {mode.header, {{"c", "3", std::string(70000, 'z'), false}}, "", false},
             {storedHeader(), {{"d", "", "stored between"}}, "", true},
@@ -84,8 +84,8 @@ TEST(ArchiveRoundTrip, SeveralBlocksAndSegments)
         const auto segments = readArchive(archive, mode.fixedP);
         ASSERT_EQ(segments.size(), 5u) << mode.name;
         size_t k = 0;
-        for (const BlockSpec& b : blocks)
-            for (const SegmentSpec& s : b.segments) {
+        for (const BlockPlan& b : blocks)
+            for (const SegmentPlan& s : b.segments) {
                 EXPECT_EQ(segments[k].name, s.name);
                 EXPECT_EQ(segments[k].comment, s.comment);
                 EXPECT_TRUE(segments[k].data == s.data) << mode.name << " segment " << k;
@@ -113,7 +113,7 @@ TEST(ArchiveRoundTrip, BuiltInLevelsWithThePredictor)
 
 TEST(ArchiveRoundTrip, PredictorSegmentsContinueTheModelAcrossABlock)
 {
-    BlockSpec block{levelHeader(2),
+    BlockPlan block{levelHeader(2),
                     {{"one", "", suite::pseudoText(6000, 3)}, {"two", "", ""}, {"three", "", suite::pseudoText(6000, 4)}},
                     "", true};
     const auto segments = readArchive(writeArchive({block, block}));
@@ -140,7 +140,7 @@ TEST(ArchiveRoundTrip, PcompProgramRestoresTheOutputWithItsChecksum)
 {
     for (const Mode& mode : codingModes()) {
         const std::string data = suite::pseudoRandomBytes(40000, 8);
-        BlockSpec block{mode.header, {{"p", "", data}, {"q", "", "second"}}, kIncrementPcomp, true};
+        BlockPlan block{mode.header, {{"p", "", data}, {"q", "", "second"}}, kIncrementPcomp, true};
         const auto segments = readArchive(writeArchive({block}, mode.fixedP, decrementAll), mode.fixedP);
         ASSERT_EQ(segments.size(), 2u);
         EXPECT_TRUE(segments[0].data == data) << mode.name;
@@ -165,20 +165,20 @@ TEST(ArchiveLayout, SegmentsThatAreNotFirstInTheirBlock)
 {
     // Stored: an empty segment is the four zero bytes alone; 65536 bytes are
     // one chunk.
-    BlockSpec stored{storedHeader(), {{"", "", "a"}, {"", "", ""}, {"", "", std::string(65536, 'q'), false}}, "", false};
+    BlockPlan stored{storedHeader(), {{"", "", "a"}, {"", "", ""}, {"", "", std::string(65536, 'q'), false}}, "", false};
     const std::string s = writeArchive({stored});
     const std::string emptySegment = bytes({1, 0, 0, 0, 0, 0, 0, 0, 253}) + sha1Of("");
     EXPECT_NE(s.find(emptySegment), std::string::npos);
     const std::string big = bytes({1, 0, 0, 0, 0, 1, 0, 0}) + std::string(65536, 'q') + bytes({0, 0, 0, 0, 254, 255});
     EXPECT_EQ(s.substr(s.size() - big.size()), big);
     // A second stored chunk comes only when a byte arrives after a full one.
-    BlockSpec over{storedHeader(), {{"", "", "a"}, {"", "", std::string(65537, 'r'), false}}, "", false};
+    BlockPlan over{storedHeader(), {{"", "", "a"}, {"", "", std::string(65537, 'r'), false}}, "", false};
     const std::string o = writeArchive({over});
     const std::string tail = bytes({0, 1, 0, 0}) + std::string(65536, 'r') + bytes({0, 0, 0, 1, 'r', 0, 0, 0, 0, 254, 255});
     EXPECT_EQ(o.substr(o.size() - tail.size()), tail);
 
     // Modeled: the four bytes of the end, then four zero bytes, then the marker.
-    BlockSpec modeled{levelHeader(1), {{"", "", "abc"}, {"", "", "", false}}, "", false};
+    BlockPlan modeled{levelHeader(1), {{"", "", "abc"}, {"", "", "", false}}, "", false};
     const std::string m = writeArchive({modeled}, 16384);
     const std::string end = m.substr(m.size() - 1 - 1 - 4 - 4 - 4);
     EXPECT_EQ(end.substr(0, 4), bytes({1, 0, 0, 0}));
@@ -192,7 +192,7 @@ TEST(ArchiveLayout, CodedDataNeverHoldFourZeroBytesInARow)
     const std::string inputs[] = {std::string(5000, '\0'), std::string(5000, '\xFF'), suite::pseudoRandomBytes(5000, 2)};
     for (int p : {0, 1, 16384, 32766, 32767}) {
         for (const std::string& input : inputs) {
-            BlockSpec block{levelHeader(1), {{"", "", input, false}}, "", false};
+            BlockPlan block{levelHeader(1), {{"", "", input, false}}, "", false};
             const std::string archive = writeArchive({block}, p);
             // Magic, level, type, header, segment start; then the data, the four
             // zero bytes, 254 and 255.
@@ -309,7 +309,7 @@ TEST(SeekBlock, BadLevelTypeAndHeader)
 TEST(Decompressor, SkippedSegmentsLeaveTheirMarkersReadable)
 {
     for (const Mode& mode : codingModes()) {
-        BlockSpec block{mode.header,
+        BlockPlan block{mode.header,
                         {{"a", "", suite::pseudoRandomBytes(150000, 4)}, {"b", "", "tail"}, {"c", "", "", false}},
                         "", true};
         const std::string archive = writeArchive({block, block}, mode.fixedP);

@@ -83,7 +83,7 @@ TEST(DamagedArchive, EveryTruncationEndsInAnError)
 {
     for (const Fixture& f : fixtures(true)) {
         const std::vector<std::string> data = {"first segment's bytes", suite::pseudoText(300, 7)};
-        BlockSpec block{f.header, {{"one", "21", data[0]}, {"two", "", data[1]}}, f.pcomp, true};
+        BlockPlan block{f.header, {{"one", "21", data[0]}, {"two", "", data[1]}}, f.pcomp, true};
         const std::string archive = writeArchive({block}, f.fixedP);
         std::string message;
         ASSERT_EQ(readDamaged(archive, data, f.fixedP, message), Outcome::Intact) << f.name;
@@ -105,7 +105,7 @@ TEST(DamagedArchive, FlippedBytesNeverPassAsGood)
 {
     for (const Fixture& f : fixtures(false)) {
         const std::vector<std::string> data = {suite::pseudoText(200, 11)};
-        BlockSpec block{f.header, {{"n", "", data[0]}}, f.pcomp, true};
+        BlockPlan block{f.header, {{"n", "", data[0]}}, f.pcomp, true};
         const std::string archive = writeArchive({block}, f.fixedP);
         for (size_t i = 0; i < archive.size(); ++i) {
             for (int mask : {0x01, 0x80, 0xFF}) {
