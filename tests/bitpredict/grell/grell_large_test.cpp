@@ -18,3 +18,18 @@ TEST(GrellLarge, SixteenMegabytesOfZerosBothModes)
         ASSERT_TRUE(suite::readFile(dir.file("out")) == data) << word;
     }
 }
+
+// Blocks above 16 MiB take the fast inverse's wide path.
+TEST(GrellLarge, BlockAboveSixteenMegabytesFastMode)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText((17 << 20) + 3, 31);
+    suite::writeFile(dir.file("in"), data);
+    suite::RunOptions o;
+    o.workDir = dir.path();
+    o.args = {"cfqm18", "in", "coded"};
+    ASSERT_EQ(suite::runProgram("grell", o).exitCode, 0);
+    o.args = {"dfq", "coded", "out"};
+    ASSERT_EQ(suite::runProgram("grell", o).exitCode, 0);
+    ASSERT_TRUE(suite::readFile(dir.file("out")) == data);
+}
