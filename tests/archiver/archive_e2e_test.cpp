@@ -359,6 +359,27 @@ TEST(TeskFullDisk, FailedUpdatesLeaveTheArchiveAsItWas)
     EXPECT_EQ(readTree(dir.path()).size(), 4u) << "no temporary files left behind";
 }
 
+// Archives already written must stay readable, and a user comparing two
+// archives of the same files expects the same bytes: each built-in model
+// writes exactly the archive it always has.
+TEST(TeskArchive, BuiltInModelsWriteTheArchivesTheyAlwaysHave)
+{
+    Tree tree;
+    tree["text.txt"] = suite::pseudoText(40000, 21);
+    tree["random.bin"] = suite::pseudoRandomBytes(9000, 22);
+    tree["runs.bin"] = std::string(3000, 'A') + std::string(2000, '\0') + "AAB";
+    const struct { const char* model; const char* digest; } cases[] = {
+        {"-m1", "429b11c1"}, {"-m2", "587e0d81"}, {"-m3", "fae23628"}, {"-m4", "8581c109"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        suite::TempDir dir;
+        writeTree(dir.path(), tree);
+        const suite::RunResult made = tesk(dir, {c.model, "c", "arc", "text.txt", "random.bin", "runs.bin"});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        EXPECT_EQ(tesk_test::listedChecksum(suite::readFile(dir.file("arc.tesk"))), c.digest);
+    }
+}
+
 TEST(TeskArchive, NoTagsMeansNoLocatorsAndNoDigests)
 {
     suite::TempDir dir;
