@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "format/arithmetic_coder.h"
+#include "format/level_headers.h"
 #include "format/streams.h"
 #include "format/teskl_machine.h"
 
@@ -13,9 +14,6 @@ namespace libtesk {
 
 // The 13 bytes that let a reader find a block inside any data.
 extern const uint8_t locatorTag[13];
-// The three built-in level headers, each with its own length field, ended
-// by a length field of 0.
-extern const uint8_t builtInLevelHeaders[];
 
 enum PostProcessingType { PASS_THROUGH = 0, PCOMP_PROGRAM = 1 };
 

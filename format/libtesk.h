@@ -6,6 +6,7 @@
 #include "format/arithmetic_coder.h"
 #include "format/compressor.h"
 #include "format/decompressor.h"
+#include "format/level_headers.h"
 #include "format/post_processor.h"
 #include "format/predictor.h"
 #include "format/sha1.h"

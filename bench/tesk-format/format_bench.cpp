@@ -104,8 +104,8 @@ int main(int argc, char** argv)
         int rounds;
     } modes[] = {
         {"stored", kStoredHeader, -1, 5},
-        {"coder, fixed probability", reinterpret_cast<const char*>(libtesk::builtInLevelHeaders), 16384, 3},
-        {"coder, level-1 model", reinterpret_cast<const char*>(libtesk::builtInLevelHeaders), -1, 1},
+        {"coder, fixed probability", reinterpret_cast<const char*>(libtesk::builtInLevelHeader(1)), 16384, 3},
+        {"coder, level-1 model", reinterpret_cast<const char*>(libtesk::builtInLevelHeader(1)), -1, 1},
     };
     for (const Mode& mode : modes) {
         std::string archive, restored;
@@ -120,8 +120,8 @@ int main(int argc, char** argv)
     }
     // hcomp alone, once per byte as the predictor runs it.
     std::printf("%-26s %14s %14s %8s\n", "hcomp per byte", "interpreted MB/s", "generated MB/s", "ratio");
-    const uint8_t* header = libtesk::builtInLevelHeaders;
-    for (int level = 1; level <= 3; ++level) {
+    for (int level = 1; level <= libtesk::kBuiltInLevelCount; ++level) {
+        const uint8_t* header = libtesk::builtInLevelHeader(level);
         double speed[2];
         uint32_t result[2];
         for (int generated = 0; generated < 2; ++generated) {
@@ -142,7 +142,6 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("level %-20d %14.1f %14.1f %8.1f\n", level, speed[0], speed[1], speed[1] / speed[0]);
-        header += header[0] + 256 * header[1] + 2;
     }
 
     libtesk::Sha1 sha1;

@@ -257,6 +257,13 @@ TEST(ArchiveLayout, BuiltInLevelBounds)
     EXPECT_EQ(errorOf([&] { c.beginBlock(0); }), "compression level must be at least 1");
     EXPECT_EQ(errorOf([&] { c.beginBlock(4); }), "compression level too high");
     EXPECT_EQ(errorOf([&] { c.beginBlock(3); }), "(no error)");
+    EXPECT_EQ(out.data, "kVn" + bytes({1, 1}) + levelHeader(3));
+    // The table the levels come from: headers of 28, 71 and 198 bytes.
+    EXPECT_EQ(libtesk::builtInLevelHeaderSize(1), 28);
+    EXPECT_EQ(libtesk::builtInLevelHeaderSize(2), 71);
+    EXPECT_EQ(libtesk::builtInLevelHeaderSize(3), 198);
+    for (int level : {0, 4, -1})
+        EXPECT_EQ(libtesk::builtInLevelHeader(level), nullptr) << level;
 }
 
 TEST(SeekBlock, FindsTaggedBlocksAndOneWhoseMagicStartsTheSearch)

@@ -30,10 +30,8 @@ inline std::string programHeader(const std::string& code, int hbits = 2, int mbi
 // The built-in level header k (1..3), its length field included.
 inline std::string levelHeader(int level)
 {
-    const uint8_t* entry = libtesk::builtInLevelHeaders;
-    for (int i = 1; i < level; ++i)
-        entry += entry[0] + 256 * entry[1] + 2;
-    return std::string(reinterpret_cast<const char*>(entry), entry[0] + 256 * entry[1] + 2);
+    return std::string(reinterpret_cast<const char*>(libtesk::builtInLevelHeader(level)),
+                       static_cast<size_t>(libtesk::builtInLevelHeaderSize(level)));
 }
 
 inline void load(libtesk::TesklMachine& m, const std::string& header)
