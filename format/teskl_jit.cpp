@@ -4,6 +4,7 @@
 // instructions are dropped and comparisons feed conditional jumps directly.
 #include <vector>
 
+#include "format/generated_code.h"
 #include "format/predictor_jit_emitter.h"
 #include "format/teskl_machine.h"
 
@@ -533,12 +534,17 @@ int TesklCompiler::compile()
     return static_cast<int>(e.position());
 }
 
+int emitTesklCode(TesklMachine& machine, uint8_t* buffer, int64_t capacity)
+{
+    TesklCompiler compiler(machine, buffer, capacity);
+    return compiler.compile();
+}
+
 } // namespace
 
 int TesklMachine::compileToX86()
 {
-    TesklCompiler compiler(*this, code, code != nullptr ? codeSize : 0);
-    return compiler.compile();
+    return emitTesklCode(*this, code, code != nullptr ? codeSize : 0);
 }
 
 void TesklMachine::releaseCode()
@@ -557,20 +563,10 @@ void TesklMachine::setCodeGeneration(bool on)
 void TesklMachine::runGenerated(int input)
 {
     if (code == nullptr) {
-        const int needed = compileToX86();
-        if (needed <= 0 || !executable.allocate(static_cast<size_t>(needed)))
-            reportError("allocx failed");
+        codeSize = buildGeneratedCode(executable, "run JIT failed", [this](uint8_t* buffer, int64_t capacity) {
+            return emitTesklCode(*this, buffer, capacity);
+        });
         code = executable.data();
-        codeSize = needed;
-        const int written = compileToX86();
-        if (needed < 10 || codeSize < 10 || written != needed) {
-            releaseCode();
-            reportError("run JIT failed");
-        }
-        if (!executable.makeExecutable()) {
-            releaseCode();
-            reportError("allocx failed");
-        }
     }
     a = static_cast<uint32_t>(input);
     const int result = reinterpret_cast<int (*)()>(code)();

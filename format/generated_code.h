@@ -1,0 +1,44 @@
+#pragma once
+// Building a block of generated machine code in two passes: a counting pass
+// gives the exact size, a block of that size is mapped writable, the
+// emitting pass fills it, and only a block whose two passes agree becomes
+// executable (and is then no longer writable).
+
+#include <cstdint>
+
+#include "format/streams.h"
+#include "platform/executable_memory.h"
+
+namespace libtesk {
+
+// emit(buffer, capacity) writes code only below capacity (0: counts only)
+// and returns the length the code needs. Returns that length; the code is at
+// memory.data(). Every failure leaves memory released: "allocx failed" when
+// the block cannot be had or made executable, mismatch when the passes
+// disagree or the code is implausibly short.
+template <typename Emit>
+int buildGeneratedCode(platform::ExecutableMemory& memory, const char* mismatch, Emit&& emit)
+{
+    memory.release();
+    const int needed = emit(static_cast<uint8_t*>(nullptr), int64_t{0});
+    if (needed <= 0 || !memory.allocate(static_cast<size_t>(needed)))
+        reportError("allocx failed");
+    int written = 0;
+    try {
+        written = emit(memory.data(), static_cast<int64_t>(needed));
+    } catch (...) {
+        memory.release();
+        throw;
+    }
+    if (written != needed || needed < 10) {
+        memory.release();
+        reportError(mismatch);
+    }
+    if (!memory.makeExecutable()) {
+        memory.release();
+        reportError("allocx failed");
+    }
+    return needed;
+}
+
+} // namespace libtesk
