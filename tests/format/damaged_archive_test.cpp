@@ -124,6 +124,63 @@ TEST(DamagedArchive, FlippedBytesNeverPassAsGood)
     }
 }
 
+// A caller may skip a block's first segment and still ask for the next one;
+// that segment decodes out of step, but with the block's own model, never
+// with a model never set up or with the tables of the block before, and the
+// blocks after it read intact.
+TEST(DamagedArchive, DecodingAfterASkippedFirstSegment)
+{
+    const std::string text = suite::pseudoText(3000, 13);
+    const BlockPlan large{levelHeader(2), {{"a", "", text}}, "", true};
+    const BlockPlan skipped[] = {
+        {smallModelHeader(), {{"b", "", text}, {"c", "", text}}, "", true},
+        {storedHeader(), {{"b", "", text}, {"c", "", text}}, "", true},
+    };
+    for (const BlockPlan& block : skipped) {
+        for (bool afterAnother : {false, true}) {
+            std::vector<BlockPlan> plan = {block, large};
+            if (afterAnother)
+                plan.insert(plan.begin(), large);
+            StringReader in(writeArchive(plan));
+            libtesk::Decompressor d;
+            d.setInput(&in);
+            StringWriter out;
+            libtesk::Sha1 sha;
+            d.setOutput(&out);
+            d.setSha1(&sha);
+            char trailer[21];
+            if (afterAnother) {
+                ASSERT_TRUE(d.seekBlock());
+                ASSERT_TRUE(d.readSegmentName());
+                d.readSegmentComment();
+                d.decompressBytes(-1);
+                d.readSegmentTrailer(trailer);
+                ASSERT_FALSE(d.readSegmentName());
+                sha.digest();
+            }
+            ASSERT_TRUE(d.seekBlock());
+            ASSERT_TRUE(d.readSegmentName());
+            d.readSegmentComment();
+            d.readSegmentTrailer(trailer); // skipped
+            ASSERT_TRUE(d.readSegmentName());
+            d.readSegmentComment();
+            try {
+                d.decompressBytes(-1);
+                d.readSegmentTrailer(trailer);
+                EXPECT_NE(std::string(sha.digest(), 20), std::string(trailer + 1, 20));
+                continue;
+            } catch (const libtesk::Error& e) {
+                EXPECT_TRUE(kFormatErrors.count(e.what())) << e.what();
+            }
+            // A fresh reader finds the next block and reads it intact.
+            const auto segments = readArchive(in.data.substr(in.position));
+            ASSERT_FALSE(segments.empty());
+            EXPECT_TRUE(segments.back().data == text);
+            EXPECT_TRUE(segments.back().digestMatches);
+        }
+    }
+}
+
 TEST(DamagedArchive, HostileHeaderSizesInABlock)
 {
     // H of 2^60 words for hcomp; pcomp's M of 2^255 bytes.

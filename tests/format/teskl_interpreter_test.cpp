@@ -131,12 +131,19 @@ TEST_P(TesklRun, LongJumpBounds)
     EXPECT_EQ(errorOfRun(0), runError());
 }
 
-TEST_P(TesklRun, ShortJumpsOutOfTheProgramEndInItsZeros)
+TEST_P(TesklRun, ControlLeavingTheProgramEndsInItsZeros)
 {
-    loadCode({63, 127});
-    EXPECT_EQ(errorOfRun(0), runError());
-    loadCode({63, 0x80});
-    EXPECT_EQ(errorOfRun(0), runError());
+    const std::initializer_list<int> programs[] = {
+        {63, 127},  // jmp far past the end
+        {63, 0x80}, // jmp back before the start
+        {71},       // a= whose operand is the final 0, then past the end
+        {1, 239},   // a> likewise
+        {39},       // jt not taken: past the end
+    };
+    for (const auto& code : programs) {
+        loadCode(code);
+        EXPECT_EQ(errorOfRun(0), runError()) << code.size() << " bytes";
+    }
 }
 
 TEST_P(TesklRun, RegistersMemoriesAndRPersistBetweenRuns)
@@ -173,15 +180,27 @@ TEST_P(TesklRun, HaltAloneRunsRepeatedly)
     EXPECT_EQ(m.a, 4u);
 }
 
+// Counts the writes: a full buffer goes out in one.
+class CountingWriter : public StringWriter {
+public:
+    void write(const char* buf, int n) override
+    {
+        ++writes;
+        StringWriter::write(buf, n);
+    }
+    int writes = 0;
+};
+
 TEST_P(TesklRun, OutputFlushesEveryFullBufferWithRegistersIntact)
 {
-    StringWriter w;
+    CountingWriter w;
     m.setOutput(&w);
     // b=1, c=2, d=3, then out.
     loadCode({79, 1, 87, 2, 95, 3, 57, 56});
     for (int i = 0; i < 16384; ++i)
         m.run(i);
     EXPECT_EQ(w.data.size(), 16384u);
+    EXPECT_EQ(w.writes, 1);
     EXPECT_EQ(m.outputCount, 0);
     EXPECT_EQ(m.b, 1u);
     EXPECT_EQ(m.c, 2u);

@@ -70,22 +70,32 @@ TEST(TesklJit, ComparisonFeedsTheJumpDirectly)
     EXPECT_TRUE(containsBytes(m, {0x84, 0xDB})); // the jf tests bl
 }
 
-TEST(TesklJit, JumpTargetEnteredFromElsewhereKeepsTheFlag)
+TEST(TesklJit, JumpReachedOtherThanFromItsComparisonKeepsTheFlag)
 {
-    // jmp +2 at 0 enters the jt at 4 directly, past the a== 5 at 2, with f
-    // from before the run: the jump must test f, not stale processor flags.
-    TesklMachine interpreted, generated;
-    interpreted.setCodeGeneration(false);
-    const std::string header = programHeader(bytes({63, 2, 223, 5, 39, 1, 1, 56}));
-    load(interpreted, header);
-    load(generated, header);
-    for (uint32_t f : {0u, 1u}) {
-        interpreted.f = generated.f = f;
-        interpreted.run(3);
-        generated.run(3);
-        EXPECT_EQ(interpreted.a, generated.a) << f;
+    const std::string programs[] = {
+        // jmp +2 at 0 enters the jt at 4 directly, past the a== 5 at 2.
+        bytes({63, 2, 223, 5, 39, 1, 1, 56}),
+        // jt +1 at 0 enters the operand of a== 1 at 2, which is a++ and
+        // falls through into the jt at 4 with the processor flags of inc.
+        bytes({39, 1, 223, 1, 39, 1, 1, 56}),
+    };
+    for (const std::string& code : programs) {
+        // Both ways into the jump, with f from before the run: the jump must
+        // test f, not stale processor flags.
+        TesklMachine interpreted, generated;
+        interpreted.setCodeGeneration(false);
+        load(interpreted, programHeader(code));
+        load(generated, programHeader(code));
+        for (uint32_t f : {0u, 1u}) {
+            for (int input : {0, 1, 3, 5}) {
+                interpreted.f = generated.f = f;
+                interpreted.run(input);
+                generated.run(input);
+                EXPECT_EQ(interpreted.a, generated.a) << "f " << f << ", input " << input;
+            }
+        }
+        EXPECT_TRUE(containsBytes(generated, {0x84, 0xDB}));
     }
-    EXPECT_TRUE(containsBytes(generated, {0x84, 0xDB}));
 }
 
 TEST(TesklJit, JumpIntoAnOperandByte)
@@ -311,10 +321,7 @@ TEST(TesklJitLockstep, BuiltInHcompProgramsAgreeByteForByte)
             const int c = static_cast<unsigned char>(text[i]);
             interpreted.run(c);
             generated.run(c);
-            if (i % 97 == 0 || i + 1 == text.size()) {
-                ASSERT_TRUE(sameState(interpreted, generated)) << "level " << level << " byte " << i;
-            }
-            ASSERT_EQ(interpreted.a, generated.a);
+            ASSERT_TRUE(sameState(interpreted, generated)) << "level " << level << " byte " << i;
         }
     }
 }
