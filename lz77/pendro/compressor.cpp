@@ -109,8 +109,12 @@ inline void Compressor::advance(Hashes& h, uint32_t position, uint32_t end) cons
     for (int k = 0; k < 2; ++k) {
         const HashShape& shape = kHashes[k];
         if (position + shape.look_ahead < end) {
+            // Each byte goes in as its value plus one, so a hash that has not
+            // yet taken a whole window's bytes matches no window at all,
+            // rather than one that starts with zero bytes.
             const uint32_t value = h.bucket[k] >> shape.bucket_shift;
-            h.bucket[k] = ((value * shape.multiplier + buf[position + shape.look_ahead]) << shape.bucket_shift) & kTableMask;
+            const uint32_t byte = buf[position + shape.look_ahead] + 1u;
+            h.bucket[k] = ((value * shape.multiplier + byte) << shape.bucket_shift) & kTableMask;
         }
     }
 }

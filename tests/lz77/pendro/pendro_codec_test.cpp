@@ -59,6 +59,26 @@ TEST(PendroCompressor, ShortRepeatsMustPayForTheirDistance)
     }
 }
 
+TEST(PendroCompressor, HashesEnterEachByteAsItsValuePlusOne)
+{
+    // Position 1 goes into the table while hash 1 has seen only byte 5: if
+    // the bytes not yet seen counted as zeros, its bucket would be that of
+    // the window "\0\0\0\0Z" later on, and the repeat would be found by
+    // accident. Entered as value + 1, a short history names no real window,
+    // so only the compare of whole windows finds repeats, as everywhere
+    // else in the stream.
+    const std::string start = std::string("Q\0\0\0\0Z", 6) + "abcdefghijklmnopqrstuvw";
+    const std::string data = start + std::string("\0\0\0\0Zx", 6) + "ABCDEFGHIJKLMNOP";
+    EXPECT_TRUE(matches_of(compress_all(data)).empty());
+
+    // Past the first ten bytes the same repeat is found.
+    const std::string later = std::string("0123456789Q\0\0\0\0Z", 16) + "abcdefghijklmnopqrstuvw";
+    const std::vector<Match> m = matches_of(compress_all(later + std::string("\0\0\0\0Zx", 6) + "ABCDEFGHIJKLMNOP"));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].length, 5u);
+    EXPECT_EQ(m[0].distance, later.size() - 11);
+}
+
 TEST(PendroCompressor, EmptyInputGivesNothing)
 {
     EXPECT_EQ(compress_all(""), "");
