@@ -92,6 +92,15 @@ TEST(PendroProgram, FilesThatCannotBeOpened)
     const suite::RunResult no_folder = run_pendro(dir, {"c", "a", "no/such/out"});
     EXPECT_EQ(no_folder.exitCode, 1);
     EXPECT_EQ(no_folder.err, "no/such/out: No such file or directory\n");
+
+    // A folder opens but every read fails: an error, not an empty input.
+    for (const char* mode : {"c", "d"}) {
+        const suite::RunResult folder = run_pendro(dir, {mode, ".", "out"});
+        EXPECT_EQ(folder.exitCode, 1) << mode;
+        EXPECT_EQ(folder.err, ".: Is a directory\n") << mode;
+        EXPECT_EQ(folder.out, "") << mode;
+        EXPECT_FALSE(suite::fileExists(dir.file("out"))) << mode;
+    }
 }
 
 TEST(PendroProgram, OutputThatIsTheInputIsRefused)
