@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,11 @@ std::string after_banner(const std::string& out)
 bool has(const std::string& out, const std::string& piece)
 {
     return out.find(piece) != std::string::npos;
+}
+
+bool ends_with(const std::string& out, const std::string& piece)
+{
+    return out.size() >= piece.size() && out.compare(out.size() - piece.size(), piece.size(), piece) == 0;
 }
 
 uint32_t le(const std::string& s, size_t at, int bytes)
@@ -327,6 +333,43 @@ TEST(ParvellProgram, FailuresExitOne)
     EXPECT_EQ(too_big.exitCode, 1);
     EXPECT_TRUE(has(too_big.out, "Parvell: File cannot be loaded, it exceeds 384MB limit.\n"));
     EXPECT_FALSE(suite::fileExists(dir.file("big.QV")));
+
+    // Outputs whose names are taken by folders.
+    suite::writeFile(dir.file("t"), "a text to compress and restore");
+    ASSERT_EQ(mkdir(dir.file("t.QV").c_str(), 0700), 0);
+    const suite::RunResult no_qv = run_parvell(dir, {"t"});
+    EXPECT_EQ(no_qv.exitCode, 1);
+    EXPECT_TRUE(ends_with(no_qv.out, "\nCreating t.QV ...\nParvell: Can't open file t.QV \n")) << no_qv.out;
+    ASSERT_EQ(rmdir(dir.file("t.QV").c_str()), 0);
+
+    ASSERT_EQ(run_parvell(dir, {"t"}).exitCode, 0);
+    ASSERT_EQ(rename(dir.file("t").c_str(), dir.file("t.orig").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file("t").c_str(), 0700), 0);
+    const suite::RunResult no_text = run_parvell(dir, {"t.QV"});
+    EXPECT_EQ(no_text.exitCode, 1);
+    EXPECT_TRUE(has(no_text.out, "\nParvell: Can't open file t \n")) << no_text.out;
+    ASSERT_EQ(rmdir(dir.file("t").c_str()), 0);
+
+    ASSERT_EQ(remove(dir.file("BB007.txt").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.file("BB007.txt").c_str(), 0700), 0);
+    const suite::RunResult no_bb = run_parvell(dir, {"t.orig"});
+    EXPECT_EQ(no_bb.exitCode, 1);
+    EXPECT_TRUE(has(no_bb.out, " clocks\nParvell: Can't create file BB007.txt\n")) << no_bb.out;
+    EXPECT_FALSE(suite::fileExists(dir.file("t.orig.QV")));
+}
+
+TEST(ParvellProgram, MoreBbsThanTriadsAddressEndTheRun)
+{
+    // Random bytes: nearly every 7-byte substring is new, so 17 MB give more
+    // than 16,777,216 distinct ones.
+    suite::TempDir dir;
+    suite::writeFile(dir.file("r"), suite::pseudoRandomBytes(17000000, 21));
+    const suite::RunResult r = run_parvell(dir, {"r"});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_TRUE(has(r.out, "Patternlen:7|17000000-7+1|linecounterRL:"));
+    EXPECT_TRUE(ends_with(r.out, "\n\nParvell: Overflow! BBs exceed the 16,777,216 limit.\n")) << after_banner(r.out);
+    EXPECT_GT(suite::readFile(dir.file("BB007.txt")).size(), size_t{7} * 16777216);
+    EXPECT_FALSE(suite::fileExists(dir.file("r.QV")));
 }
 
 TEST(ParvellProgram, FullDiskRemovesTheUnfinishedFile)
