@@ -87,7 +87,13 @@ FileToCompress::FileToCompress(const std::string& name, int64_t offset, int64_t 
             std::memcpy(buffer.data() + read, chunk.data(), n);
         read += static_cast<int64_t>(n);
         if (n < ask)
-            break; // the file shrank since it was planned
+            break; // the file shrank since it was planned, or cannot be read
+    }
+    // A read that failed must not pass for a file that shrank: the archive
+    // would hold a cut copy with a digest that vouches for it.
+    if (std::ferror(file)) {
+        printSystemError(name.c_str());
+        raiseError("read error");
     }
     size = read;
     std::memcpy(digest, sha1.digest(), 20);
@@ -232,7 +238,12 @@ int FileToCompress::get()
     if (remaining > 0)
         --remaining;
     const int c = getc_unlocked(file);
-    return c == EOF ? -1 : c;
+    if (c == EOF) {
+        if (std::ferror(file))
+            raiseError("read error");
+        return -1;
+    }
+    return c;
 }
 
 } // namespace tesk

@@ -39,7 +39,6 @@ public:
     unsigned char digest[20] = {};
 
 private:
-    void transform(int64_t n);
     void preprocess(const std::string& name, int64_t offset, int64_t length, int job);
 
     FILE* file = nullptr;

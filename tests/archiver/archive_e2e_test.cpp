@@ -418,6 +418,26 @@ TEST(TeskArchive, ExternalPreprocessorRunsWithoutAShell)
     EXPECT_FALSE(suite::fileExists(dir.file("arc2.tesk")));
 }
 
+// The pre/post test catches a pcomp that does not undo its preprocessor;
+// -q skips only the test, the command still runs.
+TEST(TeskArchive, PrePostTestAndItsSkip)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("wrong.cfg"),
+                     "comp 0 0 0 0 1 0 icm 12 hcomp *d=a halt pcomp cp ; a> 255 ifnot a++ out endif halt end");
+    suite::writeFile(dir.file("f"), suite::pseudoText(3000, 5));
+    const suite::RunResult tested = tesk(dir, {"-mwrong", "c", "arc", "f"});
+    EXPECT_EQ(tested.exitCode, 1);
+    EXPECT_NE(tested.err.find("pre/post test failed: f+0\n"), std::string::npos) << tested.err;
+    EXPECT_FALSE(suite::fileExists(dir.file("arc.tesk")));
+
+    const suite::RunResult skipped = tesk(dir, {"-mwrong", "-q", "-v", "c", "arc", "f"});
+    EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+    EXPECT_EQ(skipped.err.find("pre/post test"), std::string::npos);
+    EXPECT_NE(skipped.err.find("cp f "), std::string::npos) << "the preprocessor ran";
+    EXPECT_TRUE(suite::fileExists(dir.file("arc.tesk")));
+}
+
 TEST(TeskArchive, MissingArchiveForListExtractDelete)
 {
     suite::TempDir dir;
@@ -429,10 +449,11 @@ TEST(TeskArchive, MissingArchiveForListExtractDelete)
         EXPECT_EQ(r.exitCode, 1) << command;
         EXPECT_NE(r.err.find("none.tesk: No such file or directory\n"), std::string::npos);
     }
+    suite::writeFile(dir.file("arc.tesk"), "an older archive");
     const suite::RunResult none = tesk(dir, {"c", "arc", "no-such-file"});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_NE(none.err.find("0 files\n"), std::string::npos);
-    EXPECT_FALSE(suite::fileExists(dir.file("arc.tesk")));
+    EXPECT_FALSE(suite::fileExists(dir.file("arc.tesk"))) << "c with nothing to store deletes the old archive";
 }
 
 } // namespace

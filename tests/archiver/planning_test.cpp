@@ -173,6 +173,39 @@ TEST(BwtBlock, TransformWithPlaceholderAndIndex)
     EXPECT_EQ(block, expected);
 }
 
+// A file may change between planning and compression: the piece is what
+// can be read now, and a read that fails is an error, not a shorter file.
+TEST_F(Planning, PiecesHoldWhatIsReadNowAndFailWhenReadingFails)
+{
+    suite::TempDir dir;
+    const std::string text = suite::pseudoText(40, 8);
+    suite::writeFile(dir.file("shrunk"), text);
+    for (int model : {2, 3}) {
+        SCOPED_TRACE(model);
+        tesk::settings.modelNumber = model;
+        tesk::FileToCompress piece(dir.file("shrunk"), 0, 100, 0);
+        EXPECT_EQ(piece.size, 40);
+        std::string delivered;
+        for (int c; (c = piece.get()) != -1;)
+            delivered += static_cast<char>(c);
+        if (model == 3) {
+            EXPECT_EQ(delivered, text);
+        } else {
+            std::vector<uint8_t> block(text.begin(), text.end());
+            tesk::buildBwtBlock(block, 40);
+            EXPECT_EQ(delivered, std::string(block.begin(), block.end()));
+        }
+
+        const char* raised = nullptr;
+        try {
+            tesk::FileToCompress unreadable(dir.path(), 0, 10, 0); // a directory opens but cannot be read
+        } catch (const char* message) {
+            raised = message;
+        }
+        EXPECT_STREQ(raised, "read error");
+    }
+}
+
 TEST(RunLength, PairsAreFollowedByACount)
 {
     struct Case { std::vector<uint8_t> in, out; };
