@@ -9,7 +9,7 @@
 
 namespace vornax::detail {
 
-enum class PairCase { AtPatternEnd, Absent, Inside };
+enum class PairCase { AtPatternEnd, Inside };
 
 // Candidate test shared by most members: the first word, then bytes 4..m-1.
 struct FirstWordCandidate {
@@ -31,7 +31,8 @@ struct PlainShift {
 
 // Windows from 0 while k <= n-m-1 (the candidate shift reads t[k+m]), then
 // the window at n-m if the loop lands on it. Refine(k, case, shift) may
-// enlarge a shift. Requires n > m >= 4.
+// enlarge the shift of a pair that occurs in the pattern. Requires
+// n > m >= 4.
 template <typename Entry, bool FirstHit, typename Candidate, typename Refine>
 const Byte* pairTableScan(const Byte* t, const Byte* p, uint32_t n, uint32_t m,
                           int64_t& hits, uint32_t& skips,
@@ -45,7 +46,20 @@ const Byte* pairTableScan(const Byte* t, const Byte* p, uint32_t n, uint32_t m,
     const uint32_t atEnd = m - 2, absent = m - 1;
     uint32_t k = 0;
     for (; k < n - m; ++skips) {
-        const uint32_t x = pairs[load16(t + k + m - 2)];
+        uint32_t x = pairs[load16(t + k + m - 2)];
+        // Most windows of a text end in a pair the pattern lacks. A loop of
+        // their own lets the processor run ahead on the predicted m-1
+        // instead of waiting for each table load; the windows and their
+        // count stay the same. No refinement enlarges m-1.
+        while (x == absent) {
+            ++skips;
+            k += m - 1;
+            if (k >= n - m)
+                break;
+            x = pairs[load16(t + k + m - 2)];
+        }
+        if (x == absent)
+            break;
         uint32_t shift;
         PairCase which;
         if (x == atEnd) {
@@ -56,9 +70,6 @@ const Byte* pairTableScan(const Byte* t, const Byte* p, uint32_t n, uint32_t m,
             }
             shift = uint32_t(std::max(lastByte[t[k + m - 1]], nextByte[t[k + m]]));
             which = PairCase::AtPatternEnd;
-        } else if (x == absent) {
-            shift = m - 1;
-            which = PairCase::Absent;
         } else {
             shift = m - 2 - x;
             which = PairCase::Inside;

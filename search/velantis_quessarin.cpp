@@ -76,15 +76,26 @@ void quessarinWordScan(const Byte* t, const Byte* p, uint32_t n, uint32_t m, int
     };
     uint32_t k = 0;
     for (; k < n - m; ++skips) {
-        const uint64_t word = load64(t + k + m - 8);
-        const uint32_t x = pairs[uint32_t(word >> 48)];
+        uint64_t word = load64(t + k + m - 8);
+        uint32_t x = pairs[uint32_t(word >> 48)];
+        // Windows ending in a pair the pattern lacks move by m-1, beyond
+        // what the filter gives, in a loop of their own (as in the pair
+        // table path).
+        while (x == absent) {
+            ++skips;
+            k += m - 1;
+            if (k >= n - m)
+                break;
+            word = load64(t + k + m - 8);
+            x = pairs[uint32_t(word >> 48)];
+        }
+        if (x == absent)
+            break;
         uint32_t shift;
         if (x == atEnd) {
             if (candidate(t + k, word))
                 ++hits;
             shift = uint32_t(std::max(lastByte[t[k + m - 1]], nextByte[t[k + m]]));
-        } else if (x == absent) {
-            shift = m - 1;
         } else {
             shift = m - 2 - x;
         }

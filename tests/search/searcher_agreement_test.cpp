@@ -9,9 +9,11 @@
 #include "tests/search/naive_search.h"
 #include "tests/search/reference_line_pass.h"
 #include "tests/search/searcher_registry.h"
+#include "tests/search/skip_line_recorder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,99 @@ TEST_F(GeneratedTextTest, CountingSearchersCountWhatTheReferenceCounts)
                                 uint32_t(pattern.size())),
                       expected)
                 << searcher.name << " with a pattern of " << pattern.size() << " bytes: '" << pattern << "'";
+        }
+    }
+}
+
+// The windows the pair-table members examine, by the plain loop: the pair
+// table's entries hold positions modulo 256 below 258 bytes, the shift is
+// worked out case by case, then sharpened by the member's filter.
+enum class Filter { None, ThreeBytes, FourBytes, EightByteHash };
+
+uint32_t referencePairTableSkips(const std::string& text, const std::string& pattern, Filter filter)
+{
+    const auto* t = reinterpret_cast<const Byte*>(text.data());
+    const auto* p = reinterpret_cast<const Byte*>(pattern.data());
+    const auto n = uint32_t(text.size()), m = uint32_t(pattern.size());
+    const uint32_t modulo = m < 258 ? 256 : 65536;
+    uint32_t lastByte[256], nextByte[256];
+    std::fill_n(lastByte, 256, m);
+    std::fill_n(nextByte, 256, m + 1);
+    std::vector<uint32_t> pairs(65536, (m - 1) % modulo);
+    uint64_t masks[256] = {};
+    for (uint32_t i = 0; i < m; ++i) {
+        if (i + 1 < m) {
+            lastByte[p[i]] = m - 1 - i;
+            pairs[p[i] + 256u * p[i + 1]] = i % modulo;
+        }
+        nextByte[p[i]] = m - i;
+        if (m <= 64)
+            masks[p[i]] |= uint64_t(1) << (m - 1 - i);
+    }
+    auto hash = [](const Byte* x) {
+        uint32_t a, b;
+        std::memcpy(&a, x, 4);
+        std::memcpy(&b, x + 4, 4);
+        const uint32_t v = (((a << 5) | (a >> 27)) ^ b ^ 2166136261u) * 709607u;
+        return (v ^ (v >> 16)) & 2047u;
+    };
+    std::vector<bool> flags(2048);
+    for (uint32_t i = 0; i + 8 <= m; ++i)
+        flags[hash(p + i)] = true;
+    uint32_t k = 0, skips = 0;
+    for (; k + 1 <= n - m; ++skips) {
+        const uint32_t x = pairs[t[k + m - 2] + 256u * t[k + m - 1]];
+        uint32_t shift = x == m - 2 ? std::max(lastByte[t[k + m - 1]], nextByte[t[k + m]]) : x == m - 1 ? m - 1 : m - 2 - x;
+        const bool inside = x != m - 2 && x != m - 1;
+        const Byte* end = t + k + m;
+        if (filter == Filter::ThreeBytes && inside && m <= 32 &&
+            ((((uint32_t(masks[end[-1]]) << 1) & uint32_t(masks[end[-2]])) << 1) & uint32_t(masks[end[-3]])) == 0)
+            shift = m - 2;
+        if (filter == Filter::FourBytes && inside && m <= 64 &&
+            ((((((masks[end[-1]] << 1) & masks[end[-2]]) << 1) & masks[end[-3]]) << 1) & masks[end[-4]]) == 0)
+            shift = m - 3;
+        if (filter == Filter::EightByteHash && m >= 11 && shift < m - 7 && !flags[hash(end - 8)])
+            shift = m - 7;
+        k += shift;
+    }
+    return skips + (k == n - m);
+}
+
+TEST_F(GeneratedTextTest, PairTableMembersExamineTheWindowsOfThePlainLoop)
+{
+    SkipLineRecorder recorder;
+    const struct {
+        const char* name;
+        vornax::CountingSearcher search;
+        Filter filter;
+    } members[] = {
+        {"Tambrel", vornax::Velantis_Quadruplet_7Tambrel, Filter::None},
+        {"Veskar", vornax::Velantis_Quadruplet_7Veskar, Filter::ThreeBytes},
+        {"Veskarx64", vornax::Velantis_Quadruplet_7Veskarx64, Filter::FourBytes},
+        {"Quessarin", vornax::Velantis_Quadruplet_7Quessarin, Filter::EightByteHash},
+        {"Quessarin_x64", vornax::Velantis_Quadruplet_7Quessarin_x64, Filter::EightByteHash},
+    };
+    for (const std::string& pattern : patterns()) {
+        if (pattern.size() < 4)
+            continue;
+        const auto* p = reinterpret_cast<const Byte*>(pattern.data());
+        const auto m = uint32_t(pattern.size());
+        for (const auto& member : members) {
+            recorder.take();
+            member.search(bytes(), p, length(), m);
+            const auto lines = recorder.take();
+            ASSERT_EQ(lines.size(), 1u) << member.name;
+            EXPECT_EQ(lines[0].second, referencePairTableSkips(*text_, pattern, member.filter))
+                << member.name << " with a pattern of " << m << " bytes";
+        }
+        // The first-hit form reports only a search that found nothing, and
+        // from 11 bytes walks Tambrel's windows.
+        if (m >= 11 && naiveFirst(*text_, pattern) < 0) {
+            recorder.take();
+            vornax::Velantis_Quadruplet_7Tambrel_first(bytes(), p, length(), m);
+            const auto lines = recorder.take();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].second, referencePairTableSkips(*text_, pattern, Filter::None)) << m;
         }
     }
 }
