@@ -438,6 +438,32 @@ TEST(TeskArchive, PrePostTestAndItsSkip)
     EXPECT_TRUE(suite::fileExists(dir.file("arc.tesk")));
 }
 
+// An error raised in the main flow, outside any job, ends the run with its
+// message and exit code 1, never with an abort, and touches no archive.
+TEST(TeskArchive, AnUnusableTemporaryDirectoryIsAnError)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("f"), "some bytes");
+    ASSERT_EQ(tesk(dir, {"c", "arc", "f"}).exitCode, 0);
+    const std::string before = suite::readFile(dir.file("arc.tesk"));
+    suite::writeFile(dir.file("g"), "more bytes");
+    for (const char* command : {"c", "a"}) {
+        SCOPED_TRACE(command);
+        suite::RunOptions o;
+        o.args = {command, "arc", "g"};
+        o.workDir = dir.path();
+        o.stdinFromDevNull = true;
+        o.env = {{"TMPDIR", dir.file("no/such/dir")}};
+        o.unsetEnv = {"TEMP"};
+        const suite::RunResult r = suite::runProgram("tesk", o);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("tesk error: cannot create a private temporary directory\n"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), before);
+    }
+}
+
 TEST(TeskArchive, MissingArchiveForListExtractDelete)
 {
     suite::TempDir dir;
