@@ -72,7 +72,7 @@ private:
 
     void markReachable();
     void findFusions();
-    bool flagNeededFrom(int start) const;
+    bool flagNeededFrom(int start);
     void emitFixedPart();
     void emitProgram();
     void emitInstruction(int i);
@@ -92,6 +92,8 @@ private:
     std::vector<int> fallPredecessor; // -1 none, -2 several
     std::vector<uint8_t> fusedJump;   // 0, or the comparison row 11..13
     std::vector<uint8_t> dropSet;     // comparison whose set of f is left out
+    enum : uint8_t { kUnknown, kOnWalk, kNeeded, kNotNeeded };
+    std::vector<uint8_t> flagNeeded;  // by index, the answer of a walk from it
     std::vector<CodeEmitter::Label> labels;
     std::vector<bool> emitted;
     std::vector<int64_t> codeOffset;
@@ -131,17 +133,31 @@ void TesklCompiler::markReachable()
 
 // Whether f, as the comparison leaves it, can still be read starting at
 // start: the next comparison overwrites it; a run ends at halt with f kept.
-bool TesklCompiler::flagNeededFrom(int start) const
+// Every index has one successor on such a walk, so each answer holds for
+// every index the walk passed and is kept: all the walks of a program
+// together take time linear in its length, a hostile header included.
+bool TesklCompiler::flagNeededFrom(int start)
 {
-    int i = start;
-    for (int steps = 0; steps < n; ++steps) {
+    std::vector<int> path;
+    bool needed = false;
+    for (int i = start;;) {
         if (i < 0 || i >= n)
-            return false;
+            break;
+        if (flagNeeded[i] == kOnWalk)
+            break; // a loop that never reads f
+        if (flagNeeded[i] != kUnknown) {
+            needed = flagNeeded[i] == kNeeded;
+            break;
+        }
         const int op = byteAt(i);
         if (isComparison(op) || isUndefined(op))
-            return false;
-        if (isConditionalJump(op))
-            return true;
+            break;
+        if (isConditionalJump(op)) {
+            needed = true;
+            break;
+        }
+        flagNeeded[i] = kOnWalk;
+        path.push_back(i);
         if (op == 56)
             i = 0;
         else if (op == 63 || op == 255)
@@ -149,13 +165,16 @@ bool TesklCompiler::flagNeededFrom(int start) const
         else
             i = i + instructionLength(op);
     }
-    return false;
+    for (int i : path)
+        flagNeeded[i] = needed ? kNeeded : kNotNeeded;
+    return needed;
 }
 
 void TesklCompiler::findFusions()
 {
     fusedJump.assign(n, 0);
     dropSet.assign(n, 0);
+    flagNeeded.assign(n, kUnknown);
     for (int i = 0; i < n; ++i) {
         const int op = byteAt(i);
         if (marks[i] == 0 || !isComparison(op))
