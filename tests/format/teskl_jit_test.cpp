@@ -178,6 +178,34 @@ TEST(TesklJit, ErrorInAFlushReachesTheCaller)
     EXPECT_EQ(m.outputCount, 5);
 }
 
+// Code compiled for System V takes rsp to be 16-byte aligned at every call
+// (SSE spills, the unwinder): the flush called from generated code, and all
+// that it calls, see the stack as the ABI has it.
+class AlignmentProbe : public libtesk::Writer {
+public:
+    void put(int) override {}
+    [[gnu::noinline]] void write(const char*, int) override
+    {
+        alignas(16) volatile char probe[16] = {};
+        misaligned = misaligned || (reinterpret_cast<uintptr_t>(&probe[0]) & 15) != 0;
+        ++writes;
+    }
+    bool misaligned = false;
+    int writes = 0;
+};
+
+TEST(TesklJit, FlushSeesAnAlignedStack)
+{
+    TesklMachine m;
+    AlignmentProbe probe;
+    m.setOutput(&probe);
+    load(m, programHeader(bytes({57, 56})));
+    for (int i = 0; i < 2 * TesklMachine::kOutputBufferSize; ++i)
+        m.run(i);
+    EXPECT_EQ(probe.writes, 2);
+    EXPECT_FALSE(probe.misaligned);
+}
+
 TEST(TesklJit, CodeIsReleasedWithEachNewHeader)
 {
     TesklMachine m;
