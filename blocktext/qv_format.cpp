@@ -7,6 +7,10 @@ namespace parvell {
 
 namespace {
 
+// Triads between a block's prefetch and its copy; far enough ahead to cover
+// a fetch from memory at the pace of the copies.
+constexpr uint32_t kPrefetchAhead = 128;
+
 std::string make_header()
 {
     std::string h = "[Quorvantel_Quorvantellius_revision_1]\n";
@@ -86,10 +90,20 @@ bool decode_payload(const uint8_t* payload, const QvFields& fields, uint8_t* tex
 
     // One 32-bit load per triad and one 64-bit move per block; the slack
     // behind both buffers takes what the wide accesses reach past the data.
-    const auto one = [&](uint32_t c) {
+    const auto load_index = [&](uint32_t c) {
         uint32_t index;
         memcpy(&index, triads + size_t{kTriadSize} * c, 4);
-        index &= 0xFFFFFF;
+        return index & 0xFFFFFF;
+    };
+    const auto one = [&](uint32_t c) {
+        // A pool larger than the caches is read at random: ask for the block
+        // of a later triad now, so its fetch overlaps the copies until then.
+        if (c + kPrefetchAhead < blocks) {
+            const uint32_t later = load_index(c + kPrefetchAhead);
+            if (later < pool_blocks)
+                __builtin_prefetch(pool + size_t{later} * order);
+        }
+        const uint32_t index = load_index(c);
         if (index >= pool_blocks) {
             bad_triad = c;
             bad_index = index;
