@@ -85,8 +85,7 @@ public:
     int stretch(int p) const { return stretchTable[p]; }
 
     // Layout: the generated code addresses these through their offsets in
-    // a live object. MIX reads up to seven words past outputs[255], which
-    // land inside hashes.
+    // a live object.
     int32_t partialByte;
     int32_t nibbleContext;
     int32_t outputs[256];

@@ -5,13 +5,16 @@
 // Register roles: rdi the predictor (every field addressed as rdi + disp32),
 // ebp the coded bit in the update, rsi the current table (reloaded from the
 // component on every use, so the code depends on the tables only through the
-// predictor), eax ecx edx ebx and r8..r11 scratch, xmm0..xmm9 for MIX.
+// predictor), eax ecx edx ebx and r8..r10 scratch, xmm0..xmm9 for MIX;
+// nibbleContext & 15 in ebp in the prediction and in r11d in the update.
 // Constants that many components use live in callee-saved registers for the
 // whole function: r12d and r13d the upper and lower clamp (of a stretched
 // value in the prediction, of a weight in the update), r14d the target
 // y * 32767 and r15 the predictor's address plus y, so that the successor
 // of a bit-history state is one load.
 // System V: the predictor arrives in rdi, the bit in esi.
+
+#include <algorithm>
 
 #include "format/predictor.h"
 #include "format/predictor_jit.h"
@@ -25,6 +28,11 @@ using namespace x86;
 namespace {
 
 constexpr int32_t kPredictEntry = 10;
+
+// nibbleContext & 15, the slot of the current bit in every ICM and ISSE
+// bucket, for the whole function.
+constexpr int NIBBLE_SLOT_PREDICT = EBP;
+constexpr int NIBBLE_SLOT_UPDATE = R11;
 
 // Field offsets of the live predictor, as 32-bit displacements from rdi.
 class Layout {
@@ -92,6 +100,8 @@ private:
     void prefetchBuckets(const std::vector<ComponentRecord>& records);
     void prefetchRows(const std::vector<ComponentRecord>& records);
     void prefetchNextBit(const std::vector<ComponentRecord>& records);
+    void prefetchNextNibbleBuckets(const std::vector<ComponentRecord>& records);
+    bool isLargeBucketTable(const ComponentRecord& r) const;
     void prefetchMixRow(const ComponentRecord& r);
     void prefetchSseRow(const ComponentRecord& r);
 
@@ -126,7 +136,8 @@ private:
     const Predictor& predictor;
     Layout layout;
     CodeEmitter& emit;
-    bool savesConstants = false;
+    // The callee-saved registers of the function being generated.
+    std::vector<int> saved;
 };
 
 bool hasType(const std::vector<PredictorCodeGenerator::ComponentRecord>& records, std::initializer_list<int> types)
@@ -167,8 +178,21 @@ void PredictorCodeGenerator::generate()
     const int64_t updateJump = emit.position();
     emit.putU32LsbFirst(0);
 
-    savesConstants = hasType(records, {ISSE, MIX});
+    const bool indirect = hasType(records, {ICM, ISSE});
+    saved.clear();
+    if (hasType(records, {SSE}))
+        saved.push_back(EBX);
+    if (indirect)
+        saved.push_back(EBP);
+    if (hasType(records, {ISSE, MIX})) {
+        saved.push_back(R12);
+        saved.push_back(R13);
+    }
     prologue(false);
+    if (indirect) {
+        emit.load32(NIBBLE_SLOT_PREDICT, layout.nibbleContext());
+        emit.andImm32(NIBBLE_SLOT_PREDICT, 15);
+    }
     if (hasType(records, {ICM, ISSE})) {
         // Two versions of the prediction: at the start of a byte and after
         // its first nibble the buckets are looked up, at the other bits not.
@@ -201,9 +225,23 @@ void PredictorCodeGenerator::generate()
     epilogue();
 
     emit.patchU32(updateJump, static_cast<uint32_t>(emit.position() - kPredictEntry));
-    savesConstants = hasType(records, {CM, ICM, MATCH, MIX2, MIX, ISSE, SSE});
+    saved.clear();
+    if (hasType(records, {ICM, MATCH, ISSE}))
+        saved.push_back(EBX);
+    saved.push_back(EBP);
+    if (hasType(records, {CM, ICM, MATCH, MIX2, MIX, ISSE, SSE})) {
+        saved.push_back(R12);
+        saved.push_back(R13);
+        saved.push_back(R14);
+        saved.push_back(R15);
+    }
     prologue(true);
+    if (indirect) {
+        emit.load32(NIBBLE_SLOT_UPDATE, layout.nibbleContext());
+        emit.andImm32(NIBBLE_SLOT_UPDATE, 15);
+    }
     prefetchNextBit(records);
+    prefetchNextNibbleBuckets(records);
     updateComponents(records);
     epilogue();
 }
@@ -275,20 +313,16 @@ void PredictorCodeGenerator::updateComponents(const std::vector<ComponentRecord>
     }
 }
 
+// Saves the callee-saved registers the function uses; rsi and rdi are the
+// caller's to save.
 void PredictorCodeGenerator::prologue(bool update)
 {
-    emit.push(EBX);
-    emit.push(EBP);
-    emit.push(ESI);
-    emit.push(EDI);
+    for (int reg : saved)
+        emit.push(reg);
     if (update)
         emit.mov32(EBP, ESI);
-    if (!savesConstants)
+    if (std::find(saved.begin(), saved.end(), R12) == saved.end())
         return;
-    emit.push(R12);
-    emit.push(R13);
-    emit.push(R14);
-    emit.push(R15);
     if (update) {
         emit.movImm32(R12, 524287);
         emit.movImm32(R13, static_cast<uint32_t>(-524288));
@@ -304,16 +338,8 @@ void PredictorCodeGenerator::prologue(bool update)
 
 void PredictorCodeGenerator::epilogue()
 {
-    if (savesConstants) {
-        emit.pop(R15);
-        emit.pop(R14);
-        emit.pop(R13);
-        emit.pop(R12);
-    }
-    emit.pop(EDI);
-    emit.pop(ESI);
-    emit.pop(EBP);
-    emit.pop(EBX);
+    for (auto reg = saved.rbegin(); reg != saved.rend(); ++reg)
+        emit.pop(*reg);
     emit.ret();
 }
 
@@ -359,6 +385,11 @@ void PredictorCodeGenerator::ownError(int i)
 // Tables beyond this size miss the caches on most lookups.
 constexpr uint64_t kLargeTableBytes = 64 * 1024;
 
+bool PredictorCodeGenerator::isLargeBucketTable(const ComponentRecord& r) const
+{
+    return (r.bytes[0] == ICM || r.bytes[0] == ISSE) && predictor.components[r.index].bytes.size() > kLargeTableBytes;
+}
+
 // Every component's code waits for its own table lookup; asking for all the
 // lines of this bit up front lets the misses overlap instead of queueing.
 // Only the loads are started: nothing is read or written here.
@@ -367,7 +398,7 @@ void PredictorCodeGenerator::prefetchBuckets(const std::vector<ComponentRecord>&
     for (const ComponentRecord& r : records) {
         const int i = r.index;
         const Component& component = predictor.components[i];
-        if ((r.bytes[0] == ICM || r.bytes[0] == ISSE) && component.bytes.size() > kLargeTableBytes) {
+        if (isLargeBucketTable(r)) {
             emit.load32(EAX, layout.partialByte());
             emit.shl32(EAX, 4);
             emit.add32(EAX, layout.hash(i));
@@ -461,6 +492,46 @@ void PredictorCodeGenerator::prefetchNextBit(const std::vector<ComponentRecord>&
     }
 }
 
+// A byte's second nibble looks its buckets up two bits from the third
+// bit's update, when the partial byte has only two possible values left:
+// asking for the lines of both here gives their misses a whole bit to
+// resolve instead of stalling the lookup.
+void PredictorCodeGenerator::prefetchNextNibbleBuckets(const std::vector<ComponentRecord>& records)
+{
+    bool any = false;
+    for (const ComponentRecord& r : records)
+        any = any || isLargeBucketTable(r);
+    if (!any)
+        return;
+    CodeEmitter::Label notThirdBit;
+    emit.load32(EAX, layout.partialByte());
+    emit.mov32(ECX, EAX);
+    emit.subImm32(ECX, 4);
+    emit.cmpImm32(ECX, 3);
+    emit.jumpIf(ABOVE, notThirdBit); // partialByte outside 4..7
+    // eax = 16 * the partial byte after this bit and a 0 bit.
+    emit.add32(EAX, EAX);
+    emit.add32(EAX, EBP);
+    emit.shl32(EAX, 5);
+    for (const ComponentRecord& r : records) {
+        if (!isLargeBucketTable(r))
+            continue;
+        const Component& component = predictor.components[r.index];
+        const uint32_t mask = static_cast<uint32_t>(component.bytes.size() - 16);
+        emit.mov32(ECX, EAX);
+        emit.add32(ECX, layout.hash(r.index));
+        emit.shl32(ECX, 4);
+        emit.mov32(EDX, ECX);
+        emit.andImm32(ECX, mask);
+        emit.addImm32(EDX, 256); // the partial byte one higher
+        emit.andImm32(EDX, mask);
+        emit.load64(ESI, layout.bytesData(r.index));
+        emit.prefetch(at(ESI, ECX, 1));
+        emit.prefetch(at(ESI, EDX, 1));
+    }
+    emit.bind(notThirdBit);
+}
+
 // ---- prediction ----
 
 void PredictorCodeGenerator::predictCm(const ComponentRecord& r)
@@ -543,9 +614,7 @@ void PredictorCodeGenerator::predictIndirect(const ComponentRecord& r, bool atBu
 void PredictorCodeGenerator::indirectOutput(const ComponentRecord& r)
 {
     const int i = r.index;
-    emit.load32(ECX, layout.nibbleContext());
-    emit.andImm32(ECX, 15);
-    emit.add32(EAX, ECX);
+    emit.add32(EAX, NIBBLE_SLOT_PREDICT);
     emit.loadZeroExtended8(EDX, at(ESI, EAX, 1));
     emit.store32(layout.context(i), EDX);
     emit.load64(ESI, layout.cellsData(i));
@@ -643,8 +712,11 @@ void PredictorCodeGenerator::predictMix(const ComponentRecord& r)
     emit.load64(ESI, layout.cellsData(i));
     emit.lea64(ESI, at(ESI, EAX, 4));
 
-    // Eight inputs at a time in 16-bit lanes; lanes past the group's inputs
-    // read slack and get weight 0.
+    // Eight inputs at a time in 16-bit lanes (every output fits in one).
+    // Each input is read alone: the outputs were just stored one by one, and
+    // a wide load across several pending stores waits for all of them to
+    // reach the cache. Lanes past the group's inputs stay 0, so the weights
+    // read there from slack or the next row add nothing.
     for (int group = 0; group * 8 < m; ++group) {
         const int inputs = m - group * 8 < 8 ? m - group * 8 : 8;
         emit.movdquLoad(1, at(ESI, group * 32));
@@ -653,15 +725,9 @@ void PredictorCodeGenerator::predictMix(const ComponentRecord& r)
         emit.psradImm(1, 8);
         emit.psradImm(2, 8);
         emit.packssdw(1, 2);
-        emit.movdquLoad(3, layout.output(j + group * 8));
-        if (inputs > 4)
-            emit.movdquLoad(4, layout.output(j + group * 8 + 4));
-        emit.packssdw(3, 4);
-        if (inputs < 8) {
-            emit.pcmpeqd(5, 5);
-            emit.psrldqImm(5, static_cast<uint8_t>(2 * (8 - inputs)));
-            emit.pand(1, 5);
-        }
+        emit.pxor(3, 3);
+        for (int t = 0; t < inputs; ++t)
+            emit.pinsrwLoad(3, layout.output(j + group * 8 + t), static_cast<uint8_t>(t));
         emit.pmaddwd(1, 3);
         if (group == 0)
             emit.movdqa(0, 1);
@@ -734,9 +800,8 @@ void PredictorCodeGenerator::updateCell(const ComponentRecord& r)
 
 void PredictorCodeGenerator::advanceState(int i)
 {
-    emit.load32(EAX, layout.nibbleContext());
-    emit.andImm32(EAX, 15);
-    emit.add32(EAX, layout.aux(i));
+    emit.load32(EAX, layout.aux(i));
+    emit.add32(EAX, NIBBLE_SLOT_UPDATE);
     emit.load64(ESI, layout.bytesData(i));
     emit.loadZeroExtended8(EDX, at(ESI, EAX, 1));
     // r15 is the predictor plus y: the entry's byte y is the successor.
@@ -835,8 +900,8 @@ void PredictorCodeGenerator::updateMatch(const ComponentRecord& r)
     emit.mov32(R10, R9);
     emit.sub32(R10, EDX);
     emit.andImm32(R10, bufferMask);
-    emit.loadZeroExtended8(R11, at(ESI, R9, 1));
-    emit.cmp8(at(ESI, R10, 1), R11);
+    emit.loadZeroExtended8(ECX, at(ESI, R9, 1));
+    emit.cmp8(at(ESI, R10, 1), ECX);
     emit.jumpShortIf(NOT_EQUAL, verified);
     emit.inc32(R8);
     emit.jumpShort(verify);

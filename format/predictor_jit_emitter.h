@@ -172,6 +172,9 @@ public:
     void pcmpgtd(int dst, int src) { sse(0x66, dst, src); }
     void pandn(int dst, int src) { sse(0xDF, dst, src); }
     void por(int dst, int src) { sse(0xEB, dst, src); }
+    void pxor(int dst, int src) { sse(0xEF, dst, src); }
+    // 16-bit lane `lane` of xmm = the word at m.
+    void pinsrwLoad(int xmm, const x86::Mem& m, uint8_t lane) { putByte(0x66); rm(false, {0x0F, 0xC4}, xmm, m); putByte(lane); }
 
 private:
     void rex(bool w, int reg, int index, int base, bool byteReg);

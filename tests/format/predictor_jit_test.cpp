@@ -262,8 +262,8 @@ TEST(PredictorJit, AConstantOrNoComponentGetsOnlyProloguesAndEpilogues)
         ASSERT_NE(p.code, nullptr);
         EXPECT_EQ(p.code[0], 0xE9);
         EXPECT_EQ(p.code[5], 0xE9);
-        // Four pushes, the bit into ebp, four pops and the return.
-        EXPECT_EQ(updateLength(p), 11);
+        // rbp saved, the bit moved into it, rbp restored and the return.
+        EXPECT_EQ(updateLength(p), 5);
         p.updateBit(1);
         EXPECT_EQ(p.partialByte, 3);
     }
@@ -318,10 +318,6 @@ TEST(PredictorJit, LayoutTheCodeReliesOn)
     EXPECT_EQ(*reinterpret_cast<const uint32_t* const*>(&c[0].cells), c[0].cells.begin());
     EXPECT_EQ(*reinterpret_cast<const uint8_t* const*>(&c[1].bytes), c[1].bytes.begin());
     EXPECT_EQ(*reinterpret_cast<const uint16_t* const*>(&c[2].weights16), c[2].weights16.begin());
-    // A MIX of the last inputs reads up to seven words past outputs[255].
-    const char* end = reinterpret_cast<const char*>(&p.outputs[256]);
-    EXPECT_GE(reinterpret_cast<const char*>(&p.hashes[7]), end);
-    EXPECT_LE(reinterpret_cast<const char*>(&p.hashes[0]), end + 4);
 }
 
 TEST(PredictorJit, CodeLivesFromTheFirstPredictionToTheNextBlock)
