@@ -11,26 +11,36 @@
 
 namespace libtesk {
 
+// Releases the block memory holds, if any; then, when n > 0, maps n bytes
+// for code to be written into. Fails with "allocx failed".
+inline void allocx(platform::ExecutableMemory& memory, int n)
+{
+    memory.release();
+    if (n > 0 && !memory.allocate(static_cast<size_t>(n)))
+        reportError("allocx failed");
+}
+
 // emit(buffer, capacity) writes code only below capacity (0: counts only)
 // and returns the length the code needs. Returns that length; the code is at
 // memory.data(). Every failure leaves memory released: "allocx failed" when
-// the block cannot be had or made executable, mismatch when the passes
-// disagree or the code is implausibly short.
+// the block cannot be had or made executable, mismatch when there is no
+// block, the code is implausibly short or the two passes disagree.
 template <typename Emit>
 int buildGeneratedCode(platform::ExecutableMemory& memory, const char* mismatch, Emit&& emit)
 {
     memory.release();
     const int needed = emit(static_cast<uint8_t*>(nullptr), int64_t{0});
-    if (needed <= 0 || !memory.allocate(static_cast<size_t>(needed)))
-        reportError("allocx failed");
+    allocx(memory, needed);
     int written = 0;
-    try {
-        written = emit(memory.data(), static_cast<int64_t>(needed));
-    } catch (...) {
-        memory.release();
-        throw;
+    if (memory.data() != nullptr) {
+        try {
+            written = emit(memory.data(), static_cast<int64_t>(needed));
+        } catch (...) {
+            memory.release();
+            throw;
+        }
     }
-    if (written != needed || needed < 10) {
+    if (memory.data() == nullptr || needed < 10 || written != needed) {
         memory.release();
         reportError(mismatch);
     }
