@@ -181,6 +181,72 @@ TEST_F(GeneratedTextTest, PairTableMembersExamineTheWindowsOfThePlainLoop)
     }
 }
 
+// The windows Two-Way examines, by the plain loop: every window, one by one.
+uint32_t referenceTwoWaySkips(const std::string& text, const std::string& pattern)
+{
+    const auto* y = reinterpret_cast<const Byte*>(text.data());
+    const auto* x = reinterpret_cast<const Byte*>(pattern.data());
+    const auto n = int64_t(text.size()), m = int64_t(pattern.size());
+    auto maximalSuffix = [&](bool reversed, int64_t& period) {
+        int64_t ms = -1, j = 0, k = 1;
+        period = 1;
+        while (j + k < m) {
+            const auto a = static_cast<signed char>(x[j + k]), b = static_cast<signed char>(x[ms + k]);
+            if (reversed ? a > b : a < b) {
+                j += k;
+                k = 1;
+                period = j - ms;
+            } else if (a == b) {
+                if (k == period)
+                    j += period, k = 1;
+                else
+                    ++k;
+            } else {
+                ms = j++;
+                k = period = 1;
+            }
+        }
+        return ms;
+    };
+    int64_t directPeriod, reversedPeriod;
+    const int64_t direct = maximalSuffix(false, directPeriod), reversed = maximalSuffix(true, reversedPeriod);
+    const int64_t ell = direct > reversed ? direct : reversed;
+    int64_t per = direct > reversed ? directPeriod : reversedPeriod;
+    uint32_t skips = 0;
+    if (std::memcmp(x, x + per, size_t(ell + 1)) == 0) {
+        for (int64_t j = 0, memory = -1; j <= n - m; ++skips) {
+            int64_t i = std::max(ell, memory) + 1;
+            while (i < m && x[i] == y[i + j])
+                ++i;
+            if (i >= m)
+                j += per, memory = m - per - 1;
+            else
+                j += i - ell, memory = -1;
+        }
+    } else {
+        per = std::max(ell + 1, m - ell - 1) + 1;
+        for (int64_t j = 0; j <= n - m; ++skips) {
+            int64_t i = ell + 1;
+            while (i < m && x[i] == y[i + j])
+                ++i;
+            j += i >= m ? per : i - ell;
+        }
+    }
+    return skips;
+}
+
+TEST_F(GeneratedTextTest, TwoWayExaminesTheWindowsOfThePlainLoop)
+{
+    SkipLineRecorder recorder;
+    for (const std::string& pattern : patterns()) {
+        recorder.take();
+        vornax::Two_Way(bytes(), reinterpret_cast<const Byte*>(pattern.data()), length(), uint32_t(pattern.size()));
+        const auto lines = recorder.take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].second, referenceTwoWaySkips(*text_, pattern)) << pattern.size() << " '" << pattern << "'";
+    }
+}
+
 TEST_F(GeneratedTextTest, WholeTextFirstHitFormsFindTheLeftmostOccurrence)
 {
     for (const std::string& pattern : patterns()) {
