@@ -129,7 +129,7 @@ private:
 
 // Sorts the positions of one order and writes its BB file; fills `triads`
 // with the pool index of every whole block. Returns 0 or the exit code.
-int write_bb_file(const uint8_t* text, uint32_t n, uint32_t order, std::vector<uint32_t>& triads,
+int write_bb_file(FILE* input, const uint8_t* text, uint32_t n, uint32_t order, std::vector<uint32_t>& triads,
                   int32_t& best_gain, uint32_t& best_order)
 {
     BB_Order = order;
@@ -153,6 +153,10 @@ int write_bb_file(const uint8_t* text, uint32_t n, uint32_t order, std::vector<u
     detail::quicksort(sorted, pointers, sizeof(KeyedBlock), CompareKeyedBlocks{});
     printf("Sort took: %" PRIu32 " clocks\n", clocks_since(sort_start));
 
+    if (platform::isSameFile(input, bb_name.c_str())) {
+        printf("Parvell: %s is the input itself; it is not overwritten\n", bb_name.c_str());
+        return kFailure;
+    }
     FILE* f = fopen(bb_name.c_str(), "wb+");
     if (f == nullptr) {
         printf("Parvell: Can't create file %s\n", bb_name.c_str());
@@ -291,7 +295,7 @@ int compress(const std::string& name, FILE* input, uint8_t* text)
     std::vector<uint32_t> best_indexes;
     for (uint32_t order = kFirstOrder; order <= kLastOrder; ++order) {
         std::vector<uint32_t> indexes;
-        if (const int code = write_bb_file(text, n, order, indexes, best_gain, best_order); code != 0)
+        if (const int code = write_bb_file(input, text, n, order, indexes, best_gain, best_order); code != 0)
             return code;
         if (best_order == order)
             best_indexes.swap(indexes);

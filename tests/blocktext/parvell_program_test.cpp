@@ -239,6 +239,19 @@ TEST(ParvellProgram, NamesSelectTheModeAndTheRestoredFile)
     ASSERT_EQ(link(dir.file("h.QV").c_str(), dir.file("h").c_str()), 0);
     EXPECT_EQ(run_parvell(dir, {"h.QV"}).exitCode, 1);
     EXPECT_EQ(suite::readFile(dir.file("h.QV")), qv);
+
+    // A text named as the BB file, or as its own QV file, stays as it is.
+    suite::writeFile(dir.file("BB007.txt"), "a text under the BB file's name");
+    const suite::RunResult bb = run_parvell(dir, {"BB007.txt"});
+    EXPECT_EQ(bb.exitCode, 1);
+    EXPECT_TRUE(has(bb.out, " clocks\nParvell: BB007.txt is the input itself; it is not overwritten\n")) << bb.out;
+    EXPECT_EQ(suite::readFile(dir.file("BB007.txt")), "a text under the BB file's name");
+    ASSERT_EQ(link(dir.file("BB007.txt").c_str(), dir.file("g.QV").c_str()), 0);
+    ASSERT_EQ(rename(dir.file("BB007.txt").c_str(), dir.file("g").c_str()), 0);
+    const suite::RunResult own_qv = run_parvell(dir, {"g"});
+    EXPECT_EQ(own_qv.exitCode, 1);
+    EXPECT_TRUE(has(own_qv.out, "Parvell: g.QV is the input itself; it is not overwritten\n")) << own_qv.out;
+    EXPECT_EQ(suite::readFile(dir.file("g")), "a text under the BB file's name");
 }
 
 TEST(ParvellProgram, DamagedQvFilesWriteNothing)
