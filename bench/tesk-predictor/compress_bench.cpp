@@ -1,6 +1,7 @@
 // Compresses and decompresses whole files as one block under each level
 // header, one thread, with the reference forms and with generated code;
 // prints speed and size per file, level and form, and checks each round trip.
+// The generated row also gives its speed as a multiple of the reference's.
 // Usage: tesk_compress_bench FILE...
 
 #include <chrono>
@@ -65,8 +66,8 @@ std::string decompress(const std::string& archive, bool generated)
 
 int main(int argc, char** argv)
 {
-    std::printf("%-14s %5s %-9s %12s %12s %13s %13s\n", "file", "level", "form", "bytes", "compressed",
-                "compress MB/s", "extract MB/s");
+    std::printf("%-14s %5s %-9s %12s %12s %13s %13s %10s %10s\n", "file", "level", "form", "bytes", "compressed",
+                "compress MB/s", "extract MB/s", "compress x", "extract x");
     int status = 0;
     for (int f = 1; f < argc; ++f) {
         std::ifstream file(argv[f], std::ios::binary);
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
         std::string name = argv[f];
         name = name.substr(name.find_last_of('/') + 1);
         for (int level = 1; level <= 3; ++level) {
+            double referencePack = 0;
+            double referenceUnpack = 0;
             for (bool generated : {false, true}) {
                 try {
                     auto start = std::chrono::steady_clock::now();
@@ -83,9 +86,20 @@ int main(int argc, char** argv)
                     const std::string restored = decompress(archive, generated);
                     const double unpackSeconds = seconds(start);
                     const double mb = data.size() / 1048576.0;
-                    std::printf("%-14s %5d %-9s %12zu %12zu %13.3f %13.3f%s\n", name.c_str(), level,
+                    std::string ratios;
+                    if (!generated) {
+                        referencePack = packSeconds;
+                        referenceUnpack = unpackSeconds;
+                    } else if (referencePack > 0) {
+                        char text[64];
+                        std::snprintf(text, sizeof text, " %10.2f %10.2f", referencePack / packSeconds,
+                                      referenceUnpack / unpackSeconds);
+                        ratios = text;
+                    }
+                    std::printf("%-14s %5d %-9s %12zu %12zu %13.3f %13.3f%s%s\n", name.c_str(), level,
                                 generated ? "generated" : "reference", data.size(), archive.size(),
-                                mb / packSeconds, mb / unpackSeconds, restored == data ? "" : "  ROUND TRIP FAILED");
+                                mb / packSeconds, mb / unpackSeconds, ratios.c_str(),
+                                restored == data ? "" : "  ROUND TRIP FAILED");
                     std::fflush(stdout);
                     if (restored != data)
                         status = 1;

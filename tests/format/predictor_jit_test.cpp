@@ -201,6 +201,7 @@ TEST(PredictorJit, LevelAndSingleTypeHeadersAgreeOverLongerInputs)
     const std::vector<int>& hcomp = orderTwoHashing();
     const std::vector<std::string> headers = {
         levelHeader(1), levelHeader(2), levelHeader(3),
+        blockHeader(1, 2, {{1, 200}}, hcomp),
         blockHeader(1, 2, {{2, 16, 60}}, hcomp),
         blockHeader(1, 2, {{3, 12}}, hcomp),
         blockHeader(1, 2, {{4, 12, 16}}, hcomp),
