@@ -111,8 +111,12 @@ void prepareExtraction(SegmentList& records)
         } else {
             r.refused = isUnsafeName(stored);
         }
-        if (r.refused)
+        // A file held back from what was asked for fails the run, as a
+        // damaged one does; the others still extract.
+        if (r.refused) {
             std::fprintf(stderr, "Unsafe name, NOT extracted: %s\n", stored.c_str());
+            settings.errorFlag = true;
+        }
     }
     if (words == 3 && !endsInSeparator(out)) {
         for (size_t i = 0; i < records.size(); ++i)
@@ -140,6 +144,7 @@ void prepareExtraction(SegmentList& records)
             if (shouldExtract(r) && !writers.insert(r.name).second) {
                 std::fprintf(stderr, "Duplicate name, NOT extracted: %s\n", r.name.c_str());
                 refused = r.refused = true;
+                settings.errorFlag = true;
             }
         } else if (refused) {
             r.refused = true;

@@ -306,6 +306,7 @@ TEST(TeskExtract, HostileNamesLandNowhereOutsideTheTarget)
     fs::rename(dir.file("work/inner/arc.tesk"), dir.file("target/deep/arc.tesk"));
     fs::remove_all(dir.file("work"));
     const suite::RunResult r = tesk(dir, {"x", "arc"}, -1, dir.file("target/deep"));
+    EXPECT_EQ(r.exitCode, 1) << "files held back fail the run";
     EXPECT_NE(r.err.find("Unsafe name, NOT extracted: ..\\outside.txt\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("NOT extracted: \\"), std::string::npos);
     EXPECT_EQ(readTree(dir.file("target")), (Tree{{"deep/arc.tesk", suite::readFile(dir.file("target/deep/arc.tesk"))},
@@ -327,6 +328,7 @@ TEST(TeskExtract, TwoArchivedFilesOfOneBaseNameIntoADirectory)
     writeTree(dir.path(), {{"p/same", "from p"}, {"q/same", "from q"}});
     ASSERT_EQ(tesk(dir, {"-m3", "-t2", "c", "arc", "p/same", "q/same"}).exitCode, 0);
     const suite::RunResult r = tesk(dir, {"-t2", "x", "arc", "flat/"});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Duplicate name, NOT extracted: flat\\same\n"), std::string::npos) << r.err;
     EXPECT_EQ(suite::readFile(dir.file("flat/same")), "from p");
 }
