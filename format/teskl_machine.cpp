@@ -163,10 +163,14 @@ void TesklMachine::run(int input)
     // Not initialised for hcomp or pcomp: there are no memories to run on.
     if (R.size() == 0)
         executionError();
-    if (generateCode)
+#if defined(__x86_64__)
+    if (generateCode) {
         runGenerated(input);
-    else
-        runInterpreted(input);
+        return;
+    }
+#endif
+    // Where no code can be generated for this processor, the reference runs.
+    runInterpreted(input);
 }
 
 void TesklMachine::runInterpreted(int input)

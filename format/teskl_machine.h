@@ -48,7 +48,8 @@ public:
     void initForPcomp() { initMemory(header[4], header[5]); }
 
     // Runs the program once with a = input (unsigned). Uses generated code
-    // unless generation is switched off, then the interpreter.
+    // unless generation is switched off or the processor is not x86-64;
+    // then the interpreter.
     void run(int input);
     void runInterpreted(int input);
     // One instruction at pc; 0 after halt, else 1.
