@@ -97,9 +97,7 @@ public:
         return true;
     }
 
-    void enter(const uint8_t* output, size_t position) {
-        table_[slot_of(load32(output + position))] = static_cast<uint32_t>(position);
-    }
+    void enter(uint32_t word, size_t position) { table_[slot_of(word)] = static_cast<uint32_t>(position); }
 
 private:
     uint32_t* table_;

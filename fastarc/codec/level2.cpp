@@ -98,9 +98,7 @@ public:
         return true;
     }
 
-    void enter(const uint8_t* output, size_t position) {
-        level2::enter(table_, counters_, bucket_of(load32(output + position)), position);
-    }
+    void enter(uint32_t word, size_t position) { level2::enter(table_, counters_, bucket_of(word), position); }
 
 private:
     uint32_t* table_;

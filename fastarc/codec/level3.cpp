@@ -58,27 +58,31 @@ struct TokenForm {
     uint8_t length_shift;
     uint8_t length_mask;
     uint8_t length_base;
-    uint8_t bytes;
 };
 constexpr TokenForm kForms[5] = {
-    {0xFF, 2, 0, 0, 3, 1},           // 00: 3 bytes, distance <= 63
-    {0xFFFF, 2, 0, 0, 3, 2},         // 01: 3 bytes, distance <= 16383
-    {0xFFFF, 6, 2, 15, 3, 2},        // 10: 3 to 18 bytes, distance <= 1023
-    {0xFFFFFF, 7, 2, 31, 2, 3},      // 11 with bits 2-6 set
-    {0xFFFFFFFF, 15, 7, 255, 3, 4},  // 11 with bits 2-6 clear
+    {0xFF, 2, 0, 0, 3},           // 00: 3 bytes, distance <= 63
+    {0xFFFF, 2, 0, 0, 3},         // 01: 3 bytes, distance <= 16383
+    {0xFFFF, 6, 2, 15, 3},        // 10: 3 to 18 bytes, distance <= 1023
+    {0xFFFFFF, 7, 2, 31, 2},      // 11 with bits 2-6 set
+    {0xFFFFFFFF, 15, 7, 255, 3},  // 11 with bits 2-6 clear
 };
+// Each form's token bytes, a nibble per form. The next token's place hangs
+// on this one's size, so it comes from a constant in a register rather than
+// from the table, whose load would sit on that chain.
+constexpr uint32_t kFormBytes = 0x43221;
 
 struct DistanceDecoder {
     bool decode_match(uint32_t fetched, size_t& in, size_t, size_t& distance, size_t& length) {
-        const uint32_t low = fetched & 3;
-        const TokenForm& form = kForms[low + (low == 3 && (fetched & 0x7C) == 0)];
+        // Low bits 11 with bits 2-6 clear is the fifth form.
+        const uint32_t index = (fetched & 3) + ((fetched & 0x7F) == 3);
+        const TokenForm& form = kForms[index];
         distance = (fetched & form.distance_mask) >> form.distance_shift;
         length = ((fetched >> form.length_shift) & form.length_mask) + form.length_base;
-        in += form.bytes;
+        in += (kFormBytes >> (4 * index)) & 15;
         return true;
     }
-    void after_match(const uint8_t*, size_t, size_t) {}
-    void after_literals(const uint8_t*, size_t) {}
+    void after_match(const uint8_t*, size_t, size_t, const uint8_t*) {}
+    void after_literals(const uint8_t*, size_t, const uint8_t*, size_t) {}
 };
 
 class RowSearch {

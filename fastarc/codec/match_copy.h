@@ -21,7 +21,9 @@ inline constexpr size_t kMatchCopyOvershoot = 3;
 // only bytes that are already final, except that the 3-byte-stride moves
 // read the one byte they are about to overwrite; what lands there is
 // overwritten by the next move or lies in the overshoot.
-inline void copy_match(uint8_t* destination, size_t distance, size_t length) {
+// Out of line: the rare short distances and long lengths should not crowd
+// the decoding loop that calls the fast form below.
+[[gnu::noinline]] inline void copy_match(uint8_t* destination, size_t distance, size_t length) {
     const uint8_t* source = destination - distance;
     uint8_t* end = destination + length;
     if (distance >= 8) {
@@ -53,10 +55,18 @@ inline void copy_match(uint8_t* destination, size_t distance, size_t length) {
 }
 
 // The same, given room >= length + kMatchCopyOvershoot bytes that may be
-// written from destination on. Most matches reach back at least 8 bytes
-// and, given 16 bytes of room beyond them, take whole 16-byte blocks (or
-// two 8-byte moves) with no loop for the usual short lengths.
-inline void copy_match(uint8_t* destination, size_t distance, size_t length, size_t room) {
+// written from destination on. Most matches reach back at least 16 bytes
+// and are at most 32 long: with room for 32 bytes they take two 16-byte
+// moves whatever their length, so the length costs no branch. Longer or
+// nearer ones take whole 16-byte blocks or two 8-byte moves.
+[[gnu::always_inline]] inline void copy_match(uint8_t* destination, size_t distance, size_t length,
+                                              size_t room) {
+    if (distance >= 16 && length <= 32 && room >= 32) {
+        const uint8_t* source = destination - distance;
+        std::memcpy(destination, source, 16);
+        std::memcpy(destination + 16, source + 16, 16);
+        return;
+    }
     if (distance >= 16 && room >= length + 16) {
         // Blocks of 16 read only bytes at least 16 back, all final.
         const uint8_t* source = destination - distance;

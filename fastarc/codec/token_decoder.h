@@ -10,8 +10,10 @@
 //       reads one match token from the 4 bytes fetched at in, advances in
 //       past it and gives the distance back from out and the length (false:
 //       the token names no usable source);
-//   void after_match(const uint8_t* output, size_t start, size_t length);
-//   void after_literals(const uint8_t* output, size_t out);
+//   void after_match(const uint8_t* output, size_t start, size_t length,
+//                    const uint8_t* source);
+//   void after_literals(const uint8_t* output, size_t out,
+//                       const uint8_t* run_end, size_t run);
 //       keep a rebuilt table in step with the encoder's (no-ops at level 3).
 
 #include <cstddef>
@@ -42,7 +44,7 @@ template <class Level>
     if (distance < 3 || distance > out) return false;
     if (out + length + 4 > size) return false;
     copy_match(output + out, distance, length, size - out);
-    level.after_match(output, out, length);
+    level.after_match(output, out, length, output + out - distance);
     out += length;
     return true;
 }
@@ -72,7 +74,7 @@ uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, si
         out += run;
         in += run;
         flag = run < 32 ? flag >> run : 0;
-        level.after_literals(output, out);
+        level.after_literals(output, out, chunk + in, run);
         // A flag value of 1 ends the group, unless it is a word just read
         // (only a damaged word has no top bit): then its bit 0 is a match.
         if (flag == 0 || (flag == 1 && !(word_read && run == 0))) continue;
@@ -96,7 +98,9 @@ uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, si
             out += run;
             in += run;
             flag >>= run;
-            level.after_literals(output, out);
+            // The chunk may end right after these literals, so the table
+            // takes their bytes from the output.
+            level.after_literals(output, out, chunk + in, 0);
         } else {
             break;
         }

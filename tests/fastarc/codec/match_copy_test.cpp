@@ -15,7 +15,7 @@ TEST(FalvexMatchCopy, EveryDistanceFrom1To32GivesTheByteByByteResult) {
     // form that assumes only the fixed overshoot).
     for (size_t distance = 1; distance <= 32; ++distance)
         for (size_t length = 0; length <= 80; ++length)
-            for (size_t extra : {size_t{0}, kMatchCopyOvershoot, size_t{8}, size_t{16}}) {
+            for (size_t extra : {size_t{0}, kMatchCopyOvershoot, size_t{8}, size_t{16}, size_t{32}}) {
                 // Distinct history before the match, guard bytes after it.
                 std::vector<uint8_t> expected(64 + length + 32);
                 for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint8_t>(i * 37 + 11);
