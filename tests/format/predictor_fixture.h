@@ -2,6 +2,7 @@
 // Builds block headers from component records and hcomp bytes, and holds a
 // machine with its predictor for the predictor's tests.
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,20 @@ struct Model {
         machine.readHeader(reader);
         predictor.initForBlock();
     }
+    // The storage starts as a pattern rather than zeros, another one for
+    // each model, and freshModel leaves it default-initialised: a field that
+    // no constructor or set-up writes reads differently in the two models
+    // of a lockstep test.
+    static void* operator new(size_t size)
+    {
+        static uint8_t pattern = 0xA5;
+        void* storage = ::operator new(size);
+        std::memset(storage, pattern, size);
+        pattern = static_cast<uint8_t>(pattern * 5 + 3);
+        return storage;
+    }
+    static void operator delete(void* storage) { ::operator delete(storage); }
+
     // Codes the bits of c through the reference forms; the probabilities.
     std::vector<int> codeByteInterpreted(int c)
     {
@@ -83,9 +98,15 @@ struct Model {
     }
 };
 
+// Not make_unique, whose value-initialisation would zero the storage first.
+inline std::unique_ptr<Model> freshModel()
+{
+    return std::unique_ptr<Model>(new Model);
+}
+
 inline std::unique_ptr<Model> modelFor(const std::string& header)
 {
-    auto model = std::make_unique<Model>();
+    auto model = freshModel();
     model->load(header);
     return model;
 }

@@ -123,7 +123,7 @@ size_t runLockstep(const std::string& header, const std::string& data, size_t ta
                    const std::function<void(Predictor&)>& prepare = {})
 {
     auto generated = modelFor(header);
-    auto reference = std::make_unique<Model>();
+    auto reference = freshModel();
     reference->machine.setCodeGeneration(false);
     reference->predictor.setCodeGeneration(false);
     reference->load(header);

@@ -11,7 +11,7 @@ namespace {
 
 TEST(PredictorTables, EdgeValuesFromDoublePrecisionFormulas)
 {
-    auto model = std::make_unique<Model>();
+    auto model = freshModel();
     const libtesk::Predictor& p = model->predictor;
     EXPECT_EQ(p.squashTable[0], 0);
     EXPECT_EQ(p.squashTable[2048], 16384);
@@ -124,14 +124,14 @@ TEST(PredictorSetUp, ChecksEveryRecordInOrder)
         {"a faulty record after good ones", {{2, 4, 4}, {3, 4}, {3, 27}}, "max size for ICM is 26"},
     };
     for (const SetUpCase& c : cases) {
-        auto model = std::make_unique<Model>();
+        auto model = freshModel();
         EXPECT_EQ(errorOf([&] { model->load(blockHeader(0, 0, c.records)); }), c.message) << c.what;
     }
 }
 
 TEST(PredictorSetUp, TypeTenFailsAtLoadingAndAtSetUp)
 {
-    auto model = std::make_unique<Model>();
+    auto model = freshModel();
     EXPECT_EQ(errorOf([&] { model->load(blockHeader(0, 0, {{10, 0}})); }), "Invalid component type");
 
     // Past the header reader only a header changed in memory has one.
@@ -175,7 +175,7 @@ TEST(PredictorSetUp, InitialTablesMatchTheirDefinitions)
 
 TEST(PredictorSetUp, AFailedSetUpLeavesAPredictorThatReadsNoMissingTable)
 {
-    auto model = std::make_unique<Model>();
+    auto model = freshModel();
     EXPECT_EQ(errorOf([&] { model->load(blockHeader(0, 0, {{2, 10, 4}, {3, 27}, {8, 4, 0}})); }),
               "max size for ICM is 26");
     libtesk::Predictor& p = model->predictor;
