@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace parvell {
@@ -79,8 +80,13 @@ uint32_t clocks_since(int32_t stamp)
     return static_cast<uint32_t>(static_cast<int>((platform::runtimeClock() - stamp) + 1.0));
 }
 
+// -1 when the length cannot be had: also for a folder, whose end position
+// is no byte count.
 int64_t file_length(FILE* f)
 {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))
+        return -1;
     if (fseeko(f, 0, SEEK_END) != 0)
         return -1;
     const int64_t length = ftello(f);

@@ -337,6 +337,16 @@ TEST(ParvellProgram, FailuresExitOne)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(after_banner(missing.out), "Parvell: Can't open file nosuch.txt \n");
 
+    // A folder opens, but holds no text to read.
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file("folder.QV").c_str(), 0700), 0);
+    for (const char* name : {"folder", "folder.QV"}) {
+        const suite::RunResult r = run_parvell(dir, {name});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_TRUE(ends_with(r.out, std::string("Parvell: Can't read file ") + name + " \n")) << r.out;
+    }
+    EXPECT_FALSE(suite::fileExists(dir.file("folder.QV.QV")));
+
     // Just over the limit, without writing 384MB: a sparse file.
     FILE* big = fopen(dir.file("big").c_str(), "wb");
     ASSERT_NE(big, nullptr);
