@@ -107,20 +107,39 @@ TEST(TarvikWalk, OnlyRegularFilesAndDirectoriesAreTaken)
 TEST(TarvikWalk, ContinueSkipsFilesThatCannotBeOpened)
 {
     // Permissions are the only way to make a regular file unreadable here,
-    // and they do not hold for root.
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root can open every file";
+    // and they do not hold for root: root runs tarvik as nobody instead.
+    const bool root = geteuid() == 0;
+    const char* const setpriv = "/usr/bin/setpriv";
+    if (root && access(setpriv, X_OK) != 0)
+        GTEST_SKIP() << "running as root without setpriv to run tarvik as another user";
     suite::TempDir dir;
-    writeFile(dir.file("a"), "a");
-    writeFile(dir.file("locked"), "locked");
-    chmod(dir.file("locked").c_str(), 0);
-    suite::RunResult r = tarvik(dir.path(), {"-C", "*", "../c.tq"});
+    const std::string src = dir.file("src");
+    mkdir(src.c_str(), 0777);
+    chmod(dir.path().c_str(), 0777);
+    chmod(src.c_str(), 0777);
+    writeFile(src + "/a", "a");
+    writeFile(src + "/locked", "locked");
+    chmod((src + "/a").c_str(), 0644);
+    chmod((src + "/locked").c_str(), 0);
+    auto run = [&](std::vector<std::string> args) {
+        Invocation i;
+        i.workDir = src;
+        i.args = std::move(args);
+        if (root) {
+            i.args.insert(i.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           suite::programPath("tarvik8")});
+            i.program = setpriv;
+        }
+        return tarvik(i);
+    };
+    suite::RunResult r = run({"-C", "*", "../c.tq"});
+    if (root && r.err.rfind("setpriv", 0) == 0)
+        GTEST_SKIP() << "nobody cannot run tarvik8 here: " << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, kClear + "tarvik: Error opening source file 'locked' - skipped\n");
-    EXPECT_EQ(entries(readFile(dir.path() + "/../c.tq")), (Entries{"F a"}));
-    std::remove((dir.path() + "/../c.tq").c_str());
-    r = tarvik(dir.path(), {"*", "../d.tq"});
+    EXPECT_EQ(entries(readFile(dir.file("c.tq"))), (Entries{"F a"}));
+    r = run({"*", "../d.tq"});
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.err, fatalLine("Error opening source file 'locked' - aborted"));
-    EXPECT_FALSE(suite::fileExists(dir.path() + "/../d.tq"));
+    EXPECT_FALSE(suite::fileExists(dir.file("d.tq")));
 }
