@@ -973,8 +973,10 @@ void PredictorCodeGenerator::updateMix(const ComponentRecord& r)
         emit.broadcastLane0(5, 5);
         emit.movdFromReg(8, R12);
         emit.broadcastLane0(8, 8);
+        emit.cvtdq2ps(8, 8);
         emit.movdFromReg(9, R13);
         emit.broadcastLane0(9, 9);
+        emit.cvtdq2ps(9, 9);
     }
     for (int g = 0; g < groups; ++g) {
         emit.movdquLoad(0, layout.output(j + 4 * g));
@@ -987,19 +989,13 @@ void PredictorCodeGenerator::updateMix(const ComponentRecord& r)
         emit.psradImm(0, 13);
         emit.movdquLoad(2, at(ESI, 16 * g));
         emit.paddd(2, 0);
-        // Lanes above the bound take the bound, then lanes below the other.
-        emit.movdqa(3, 2);
-        emit.pcmpgtd(3, 8);
-        emit.movdqa(4, 3);
-        emit.pand(4, 8);
-        emit.pandn(3, 2);
-        emit.por(3, 4);
-        emit.movdqa(2, 9);
-        emit.pcmpgtd(2, 3);
-        emit.movdqa(4, 2);
-        emit.pand(4, 9);
-        emit.pandn(2, 3);
-        emit.por(2, 4);
+        // Clamped as floats, which SSE2 orders four at a time: a weight
+        // (below 2^19 in size) plus its step (below 2^18) is an integer
+        // well inside a float's 24 exact bits, so nothing is rounded.
+        emit.cvtdq2ps(2, 2);
+        emit.minps(2, 8);
+        emit.maxps(2, 9);
+        emit.cvttps2dq(2, 2);
         emit.movdquStore(at(ESI, 16 * g), 2);
     }
     for (int t = 4 * groups; t < m; ++t) {

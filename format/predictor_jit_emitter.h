@@ -173,6 +173,12 @@ public:
     void pandn(int dst, int src) { sse(0xDF, dst, src); }
     void por(int dst, int src) { sse(0xEB, dst, src); }
     void pxor(int dst, int src) { sse(0xEF, dst, src); }
+    // Four int32 lanes to float and back (truncating), and the float
+    // lanes' minimum and maximum.
+    void cvtdq2ps(int dst, int src) { rr(false, {0x0F, 0x5B}, dst, src); }
+    void cvttps2dq(int dst, int src) { putByte(0xF3); rr(false, {0x0F, 0x5B}, dst, src); }
+    void minps(int dst, int src) { rr(false, {0x0F, 0x5D}, dst, src); }
+    void maxps(int dst, int src) { rr(false, {0x0F, 0x5F}, dst, src); }
     // 16-bit lane `lane` of xmm = the word at m.
     void pinsrwLoad(int xmm, const x86::Mem& m, uint8_t lane) { putByte(0x66); rm(false, {0x0F, 0xC4}, xmm, m); putByte(lane); }
 
