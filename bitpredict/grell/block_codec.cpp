@@ -67,22 +67,20 @@ void compressFast(GrellSession& s, Coder& coder, int32_t n)
     }
 }
 
-// The sixteen runs go to disk and are merged back. Their order comes from
-// the rank of every rotation, so merging them is linear whatever the data.
+// The sixteen runs go to disk and are read back for coding. The whole
+// block is sorted once, so each run is the sorted order filtered to the
+// run's positions and the merge's pick at every step is known: the run
+// holding the next position in order, whose head must be that position.
+// Linear whatever the data, and a run file that reads back wrong is caught.
 void compressSlow(GrellSession& s, Coder& coder, int32_t n)
 {
     const uint8_t* B = s.block.data();
     const uint32_t total = s.total;
     if (!s.quiet) fprintf(s.progress, "writing header at %10d          \r", int32_t(total));
 
-    std::unique_ptr<int32_t[]> rank = positions(n);
-    int32_t primary = 0;
-    {
-        std::unique_ptr<int32_t[]> order = positions(n);
-        sortRotations(B, n, order.get());
-        for (int32_t k = 0; k < n; ++k) rank[order[k]] = k;
-        primary = rank[0];
-    }
+    std::unique_ptr<int32_t[]> order = positions(n);
+    sortRotations(B, n, order.get());
+    const int32_t primary = int32_t(std::find(order.get(), order.get() + n, 0) - order.get());
     encode32(coder, uint32_t(n));
     encode32(coder, uint32_t(primary));
 
@@ -96,9 +94,9 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
             fprintf(s.progress, "sorting      %10d to %10d  \r", int32_t(total + uint32_t(runStart)),
                     int32_t(total + uint32_t(runEnd)));
         runs[r].create();
-        const int32_t count = runEnd - runStart;
-        for (int32_t k = 0; k < count; ++k) index[k] = runStart + k;
-        std::sort(index, index + count, [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+        int32_t count = 0;
+        for (int32_t k = 0; k < n; ++k)
+            if (order[k] >= runStart && order[k] < runEnd) index[count++] = order[k];
         runs[r].writePositions(index, count);
         runStart = runEnd;
     }
@@ -109,13 +107,9 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
         runs[r].rewind();
         head[r] = runs[r].read_le32();
     }
-    // An exhausted run (-1) sorts after every position.
-    auto before = [&](int32_t a, int32_t b) { return a >= 0 && (b < 0 || rank[a] < rank[b]); };
     for (int32_t k = 0; k < n; ++k) {
-        int pick = 0;
-        for (int r = 1; r < kRunCount; ++r)
-            if (before(head[r], head[pick])) pick = r;
-        if (head[pick] < 0 || head[pick] >= n) throw RunFile::readFailure();
+        const int pick = order[k] / runLength;
+        if (head[pick] != order[k]) throw RunFile::readFailure();
         coder.encode(B[head[pick]]);
         if (!s.quiet && k != 0 && k % 65536 == 0)
             fprintf(s.progress, "compressed  %10d of %10d  \r", int32_t(total + uint32_t(k)), int32_t(total + uint32_t(n)));

@@ -80,3 +80,27 @@ TEST(SortRotations, EqualRotationsKeepAscendingPositions)
     sortRotations(b.data(), 1 << 16, order.data());
     for (int32_t k = 0; k < (1 << 16); ++k) ASSERT_EQ(order[size_t(k)], k);
 }
+
+TEST(SortRotations, ManySmallBlocksMatchTheComparatorSort)
+{
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int32_t n = int32_t(1 + next() % 150);
+        const uint32_t alphabet = (const uint32_t[]){1, 2, 3, 4, 256}[round % 5];
+        std::string s;
+        // Every third block repeats a short random unit, so it is
+        // periodic or nearly so.
+        const int32_t unit = round % 3 == 0 ? int32_t(1 + next() % 8) : n;
+        for (int32_t i = 0; i < unit; ++i) s += char(alphabet == 256 ? next() : 255 - next() % alphabet);
+        while (int32_t(s.size()) < n) s += s.substr(0, size_t(unit));
+        s.resize(size_t(n));
+        const auto b = withSlack(s);
+        std::vector<int32_t> order(static_cast<size_t>(n));
+        sortRotations(b.data(), n, order.data());
+        ASSERT_EQ(order, referenceOrder(b, n)) << "round " << round;
+    }
+}
