@@ -348,3 +348,36 @@ TEST(GrellFiles, RunFilesAreUnnamedAndCheckedAtCreation)
     // Fast mode needs no run files.
     EXPECT_EQ(runGrell(dir, {"cfq", "in", "coded"}, o).exitCode, 0);
 }
+
+// Buffers that cannot be had, under an address-space cap far below them.
+TEST(GrellFiles, BuffersThatCannotBeHadAreOutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space cap";
+#else
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(5000, 20));
+    // A first block that claims 1.5 GiB: the decoder sizes its buffers
+    // from it before anything of the block is decoded.
+    GrellStreamWriter w;
+    w.put32(3u << 29);
+    w.put32(0);
+    suite::writeFile(dir.file("huge.coded"), w.finish());
+    auto capped = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", suite::programPath("grell")});
+        suite::RunOptions o;
+        o.args = std::move(args);
+        o.workDir = dir.path();
+        o.stdinFromDevNull = true;
+        return suite::runProgram("/bin/sh", o);
+    };
+    for (std::vector<std::string> args : {std::vector<std::string>{"cfqm1000", "in", "out"},
+                                          {"dq", "huge.coded", "out"}, {"dfq", "huge.coded", "out"}}) {
+        RunResult r = capped(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, "Out of memory\n") << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+    EXPECT_EQ(capped({"cfq", "in", "out"}).exitCode, 0);
+#endif
+}

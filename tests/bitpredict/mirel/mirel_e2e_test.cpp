@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <unistd.h>
 
+#include "platform/physical_memory.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -273,4 +275,70 @@ TEST(MirelFiles, CodesExactlyTheSizeItStates)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "input file shrank while it was read\n");
     EXPECT_FALSE(suite::fileExists(dir.file("short")));
+}
+
+TEST(MirelFormat, EveryOptionStoresItsDigitAndReportsItsMemory)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(3000, 18);
+    suite::writeFile(dir.file("in"), data);
+    for (int option = 0; option <= 9; ++option) {
+        const int megabytes = 3 + 3 * (1 << option);
+        if (option == 9 && platform::physicalMemoryBytes() < (uint64_t(megabytes) << 20)) {
+            std::cout << "option 9 skipped: it needs " << megabytes << " MB, more than this machine has\n";
+            continue;
+        }
+        const std::string digit(1, char('0' + option));
+        RunResult c = runMirel(dir, {digit, "in", "coded"});
+        ASSERT_EQ(c.exitCode, 0) << option;
+        const std::string coded = suite::readFile(dir.file("coded"));
+        EXPECT_EQ(coded.substr(0, 8), header(digit[0], 3000)) << option;
+        expectReport(c.out, 3000, coded.size(), megabytes);
+        RunResult d = runMirel(dir, {"d", "coded", "out"});
+        ASSERT_EQ(d.exitCode, 0) << option;
+        expectReport(d.out, coded.size(), 3000, megabytes);
+        EXPECT_EQ(suite::readFile(dir.file("out")), data) << option;
+    }
+}
+
+// Memory the model cannot have, both ways: the address space is capped
+// below what option 9 asks for, as a machine without 1.5 GiB would be.
+TEST(MirelFiles, ModelMemoryThatCannotBeHadIsOutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space cap";
+#else
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(2000, 19);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(runMirel(dir, {"0", "in", "small.coded"}).exitCode, 0);
+    // The same stream under a header naming option 9.
+    std::string coded = suite::readFile(dir.file("small.coded"));
+    coded[3] = '9';
+    suite::writeFile(dir.file("nine.coded"), coded);
+    suite::writeFile(dir.file("empty"), "");
+
+    auto capped = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", suite::programPath("mirel1")});
+        suite::RunOptions o;
+        o.args = std::move(args);
+        o.workDir = dir.path();
+        o.stdinFromDevNull = true;
+        return suite::runProgram("/bin/sh", o);
+    };
+    for (std::vector<std::string> args : {std::vector<std::string>{"9", "in", "out"}, {"d", "nine.coded", "out"}}) {
+        RunResult r = capped(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.out, "out of memory\n") << args[0];
+        EXPECT_FALSE(suite::fileExists(dir.file("out"))) << args[0];
+    }
+    // The model is built at the first bit: an empty file needs none of it,
+    // and a small option fits under the same cap.
+    RunResult r = capped({"9", "empty", "out"});
+    EXPECT_EQ(r.exitCode, 0);
+    expectReport(r.out, 0, 9, 1539);
+    r = capped({"d", "small.coded", "out"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(suite::readFile(dir.file("out")), data);
+#endif
 }
