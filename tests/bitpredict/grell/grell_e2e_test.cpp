@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "tests/bitpredict/grell/grell_stream_writer.h"
+#include "tests/bitpredict/common/capped_run.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -363,14 +364,7 @@ TEST(GrellFiles, BuffersThatCannotBeHadAreOutOfMemory)
     w.put32(3u << 29);
     w.put32(0);
     suite::writeFile(dir.file("huge.coded"), w.finish());
-    auto capped = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", suite::programPath("grell")});
-        suite::RunOptions o;
-        o.args = std::move(args);
-        o.workDir = dir.path();
-        o.stdinFromDevNull = true;
-        return suite::runProgram("/bin/sh", o);
-    };
+    auto capped = [&](std::vector<std::string> args) { return runWithAddressCap("grell", dir, std::move(args)); };
     for (std::vector<std::string> args : {std::vector<std::string>{"cfqm1000", "in", "out"},
                                           {"dq", "huge.coded", "out"}, {"dfq", "huge.coded", "out"}}) {
         RunResult r = capped(args);

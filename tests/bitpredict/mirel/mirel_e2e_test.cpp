@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/physical_memory.h"
+#include "tests/bitpredict/common/capped_run.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -318,14 +319,7 @@ TEST(MirelFiles, ModelMemoryThatCannotBeHadIsOutOfMemory)
     suite::writeFile(dir.file("nine.coded"), coded);
     suite::writeFile(dir.file("empty"), "");
 
-    auto capped = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", suite::programPath("mirel1")});
-        suite::RunOptions o;
-        o.args = std::move(args);
-        o.workDir = dir.path();
-        o.stdinFromDevNull = true;
-        return suite::runProgram("/bin/sh", o);
-    };
+    auto capped = [&](std::vector<std::string> args) { return runWithAddressCap("mirel1", dir, std::move(args)); };
     for (std::vector<std::string> args : {std::vector<std::string>{"9", "in", "out"}, {"d", "nine.coded", "out"}}) {
         RunResult r = capped(args);
         EXPECT_EQ(r.exitCode, 1) << args[0];
