@@ -18,6 +18,13 @@ grep -m1 'model name' /proc/cpuinfo
 echo "processors: $(nproc)"
 
 now() { date +%s.%N; }
+# A tesk run that fails stops the benchmark with the exit status and the
+# end of what the run said.
+failed() {
+    echo "$1: exit status $?" >&2
+    tail -n 5 "$work/tesk.log" >&2
+    exit 1
+}
 
 for kind in text binary; do
     src="$work/corpus/$kind"
@@ -41,10 +48,11 @@ for kind in text binary; do
         for t in 1 8; do
             rm -rf "$work/arc.tesk" "$work/out"
             t0=$(now)
-            (cd "$work/corpus" && "$tesk" -m$m -t$t c "$work/arc" "$kind/*" >/dev/null 2>&1)
+            (cd "$work/corpus" && "$tesk" -m$m -t$t c "$work/arc" "$kind/*" >/dev/null 2>"$work/tesk.log") \
+                || failed "tesk -m$m -t$t c"
             t1=$(now)
             mkdir "$work/out"
-            (cd "$work/out" && "$tesk" -t8 x "$work/arc" >/dev/null 2>&1)
+            (cd "$work/out" && "$tesk" -t8 x "$work/arc" >/dev/null 2>"$work/tesk.log") || failed "tesk -t8 x"
             diff -r "$src" "$work/out/$kind" >/dev/null || { echo "tesk -m$m -t$t: restored files differ" >&2; exit 1; }
             echo "tesk-m$m-t$t $(wc -c < "$work/arc.tesk") $t0 $t1" >> "$results"
         done
@@ -52,7 +60,8 @@ for kind in text binary; do
         # one block (-m3, -m4) instead of one block per file
         rm -f "$work/tar.tesk"
         t0=$(now)
-        (cd "$work" && "$tesk" -m$m -t8 c tar "$kind.tar" >/dev/null 2>&1)
+        (cd "$work" && "$tesk" -m$m -t8 c tar "$kind.tar" >/dev/null 2>"$work/tesk.log") \
+            || failed "tesk -m$m -t8 c tar"
         t1=$(now)
         echo "tesk-m$m-t8-tar $(wc -c < "$work/tar.tesk") $t0 $t1" >> "$results"
     done
