@@ -1,7 +1,6 @@
 // Boyer-Moore with the bad-character and strong good-suffix rules, and the
 // brute-force reference point.
 
-#include "search/byte_scan.h"
 #include "search/search_counters.h"
 #include "search/searchers.h"
 
@@ -68,14 +67,9 @@ int Brute_Force_Dummy(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
         return 0;
     int64_t hits = 0;
     const int64_t last = int64_t(n) - int64_t(m);
-    // Every window is compared; those whose first two bytes differ from the
-    // pattern's are passed over sixteen at a time.
+    // The plain reference point of the table: every window compared from
+    // the left, with no scan ahead, so its time shows what the others save.
     for (int64_t k = 0; k <= last; ++k) {
-        if (m >= 2) {
-            k = detail::nextPairAt(t, k, last, p[0], p[1]);
-            if (k > last)
-                break;
-        }
         uint32_t i = 0;
         while (i < m && p[i] == t[k + i])
             ++i;
