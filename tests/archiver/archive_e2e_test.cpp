@@ -354,6 +354,16 @@ TEST(TeskFullDisk, FailedUpdatesLeaveTheArchiveAsItWas)
         EXPECT_NE(r.err.find("Archive arc.tesk not updated\n"), std::string::npos) << r.err;
         EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), before);
     }
+    // d moves the later blocks down: a limit below where they must land
+    // refuses before the first byte moves
+    ASSERT_EQ(tesk(dir, {"-m3", "c", "two", "base", "big"}).exitCode, 0);
+    const std::string two = suite::readFile(dir.file("two.tesk"));
+    const suite::RunResult d = tesk(dir, {"d", "two", "base"}, 1000);
+    EXPECT_EQ(d.exitCode, 1) << d.err;
+    EXPECT_NE(d.err.find("Archive two.tesk not updated\n"), std::string::npos) << d.err;
+    EXPECT_EQ(suite::readFile(dir.file("two.tesk")), two);
+    std::filesystem::remove(dir.file("two.tesk"));
+
     // c: the old archive stays until a complete new one can take its place
     const suite::RunResult c = tesk(dir, {"-m3", "c", "arc", "big"}, size + 1000);
     EXPECT_EQ(c.exitCode, 1);
