@@ -27,6 +27,8 @@ void preferLargePages(Array<T>& table)
     platform::adviseLargePages(table.begin(), table.size() * sizeof(T));
 }
 
+constexpr size_t kCodeSlack = 64;
+
 } // namespace
 
 // The reference forms behind the same entry signatures as generated code,
@@ -249,7 +251,9 @@ void Predictor::buildCode()
     }
     releaseCode();
     const int needed = compileToX86();
-    if (needed <= 0 || !codeMemory.allocate(static_cast<size_t>(needed)))
+    // Room behind the last instruction: debuggers and memory checkers decode
+    // a few bytes past it, and must not fault where the code fills its pages.
+    if (needed <= 0 || !codeMemory.allocate(static_cast<size_t>(needed) + kCodeSlack))
         reportError("allocx failed");
     code = codeMemory.data();
     codeSize = needed;
