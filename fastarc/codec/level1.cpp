@@ -92,18 +92,15 @@ public:
         }
         // A slot not entered in this call holds anything; the frame's
         // distance check rejects what it points at.
-        slot_ = (fetched >> 4) & 0xFFF;
-        const size_t source = table_[slot_];
+        const size_t source = table_[(fetched >> 4) & 0xFFF];
         distance = out - source; // wraps to a huge value when source > out
         return true;
     }
 
     void enter(uint32_t word, size_t position) { table_[slot_of(word)] = static_cast<uint32_t>(position); }
-    void enter_matched(size_t position) { table_[slot_] = static_cast<uint32_t>(position); }
 
 private:
     uint32_t* table_;
-    uint32_t slot_ = 0; // of the last match
 };
 
 } // namespace

@@ -93,19 +93,16 @@ public:
         }
         // An entry not filled in this call holds anything; the frame's
         // distance check rejects what it points at.
-        bucket_ = (fetched >> 5) & 0x7FF;
-        const size_t source = table_[kEntries * bucket_ + (fetched & 3)];
+        const size_t source = table_[kEntries * ((fetched >> 5) & 0x7FF) + (fetched & 3)];
         distance = out - source; // wraps to a huge value when source > out
         return true;
     }
 
     void enter(uint32_t word, size_t position) { level2::enter(table_, counters_, bucket_of(word), position); }
-    void enter_matched(size_t position) { level2::enter(table_, counters_, bucket_, position); }
 
 private:
     uint32_t* table_;
     uint8_t* counters_;
-    uint32_t bucket_ = 0; // of the last match
 };
 
 } // namespace

@@ -12,9 +12,7 @@
 // its load.
 //
 // Level supplies void enter(uint32_t word, size_t position), word holding the
-// bytes at position from its low byte up, and void enter_matched(size_t
-// position), which enters position where the last decoded match's source
-// was found.
+// bytes at position from its low byte up.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,26 +25,22 @@ template <class Level>
 class TableRebuilder {
 public:
     // The match's start goes in, the positions inside it stay out, as in
-    // the encoder. Its first 3 bytes are those at its source, so it hashes
-    // to the slot the token named, and needs no load: the next match's
-    // table lookup would wait for it. The two positions before it (not
-    // entered until now) mix its first bytes with the last literals, still
-    // at hand in the chunk.
+    // the encoder. Its first bytes are those 3 or more back at source; the
+    // two positions before it (not entered until now) mix them with the
+    // last literals, still at hand in the chunk.
     void after_match(const uint8_t* output, size_t start, size_t length, const uint8_t* source) {
         Level& level = *static_cast<Level*>(this);
-        if (next_ < start) {
-            const uint32_t head = load32(source);
-            const size_t in_run = run_ < 2 ? run_ : 2; // of the pending positions
-            if (next_ + in_run < start) enter_from_output(output, start - in_run - 1);
-            if (next_ + 2 == start) {
-                const uint32_t last_two = load16(run_end_ - 2);
-                level.enter(last_two | head << 16, start - 2);
-                level.enter(last_two >> 8 | head << 8, start - 1);
-            } else if (next_ + 1 == start) {
-                level.enter(run_end_[-1] | head << 8, start - 1);
-            }
+        const uint32_t head = load32(source);
+        const size_t in_run = run_ < 2 ? run_ : 2; // of the pending positions
+        if (next_ + in_run < start) enter_from_output(output, start - in_run - 1);
+        if (next_ + 2 == start) {
+            const uint32_t last_two = load16(run_end_ - 2);
+            level.enter(last_two | head << 16, start - 2);
+            level.enter(last_two >> 8 | head << 8, start - 1);
+        } else if (next_ + 1 == start) {
+            level.enter(run_end_[-1] | head << 8, start - 1);
         }
-        level.enter_matched(start);
+        level.enter(head, start);
         next_ = start + length;
         run_ = 0;
     }
