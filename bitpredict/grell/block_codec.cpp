@@ -55,7 +55,7 @@ void compressFast(GrellSession& s, Coder& coder, int32_t n)
     const uint32_t total = s.total;
     if (!s.quiet) fprintf(s.progress, "sorting     %10d to %10d  \r", int32_t(total), int32_t(total + uint32_t(n)));
     int32_t* index = s.index.data();
-    sortRotations(B, n, index);
+    sortRotations(s.block.data(), n, index);
     const int32_t primary = int32_t(std::find(index, index + n, 0) - index);
     encode32(coder, uint32_t(n));
     encode32(coder, uint32_t(primary));
@@ -79,7 +79,7 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
     if (!s.quiet) fprintf(s.progress, "writing header at %10d          \r", int32_t(total));
 
     std::unique_ptr<int32_t[]> order = positions(n);
-    sortRotations(B, n, order.get());
+    sortRotations(s.block.data(), n, order.get());
     const int32_t primary = int32_t(std::find(order.get(), order.get() + n, 0) - order.get());
     encode32(coder, uint32_t(n));
     encode32(coder, uint32_t(primary));

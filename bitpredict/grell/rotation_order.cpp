@@ -94,13 +94,23 @@ int32_t smallestShift(const uint8_t* s, int32_t m)
 // where one suffix is a prefix of a longer one, the shorter continues
 // with the word's start, which is smaller than anything after the longer
 // one's end. So a suffix sort with a guaranteed O(n log n) serves.
-void sortCyclicShifts(const uint8_t* s, int32_t m, int32_t* sa)
+void sortCyclicShifts(uint8_t* s, int32_t m, int32_t* sa)
 {
     const int32_t first = smallestShift(s, m);
-    auto turned = workArray<uint8_t>(m);
-    std::memcpy(turned.get(), s + first, size_t(m - first));
-    std::memcpy(turned.get() + (m - first), s, size_t(first));
-    if (divsufsort(turned.get(), sa, m) != 0) throw std::bad_alloc();
+    // Turned in place, so the sort needs no copy of the block; turned
+    // back however the sort ends.
+    struct Turn {
+        uint8_t* s;
+        int32_t m, first;
+        Turn(uint8_t* s_, int32_t m_, int32_t f) : s(s_), m(m_), first(f) { std::rotate(s, s + first, s + m); }
+        ~Turn() { std::rotate(s, s + (m - first), s + m); }
+    };
+    int status;
+    {
+        const Turn turn(s, m, first);
+        status = divsufsort(s, sa, m);
+    }
+    if (status != 0) throw std::bad_alloc();
     for (int32_t k = 0; k < m; ++k) {
         const int64_t start = int64_t(sa[k]) + first;
         sa[k] = int32_t(start >= m ? start - m : start);
@@ -109,7 +119,7 @@ void sortCyclicShifts(const uint8_t* s, int32_t m, int32_t* sa)
 
 } // namespace
 
-void sortRotations(const uint8_t* block, int32_t n, int32_t* order)
+void sortRotations(uint8_t* block, int32_t n, int32_t* order)
 {
     if (n <= 0) return;
     // A block that repeats a shorter cycle has equal rotations; sorting the

@@ -19,8 +19,9 @@ bool rotation_less(const uint8_t* block, int32_t n, int32_t i, int32_t j);
 // All positions 0..n-1 in rotation order, equal rotations in ascending
 // position order, written to `order` (n entries). Worst case O(n log n)
 // whatever the data, unlike a comparison sort, which is quadratic on long
-// repeats; besides `order` it takes one byte per position while it runs.
-// Throws std::bad_alloc when its work arrays cannot be had.
-void sortRotations(const uint8_t* block, int32_t n, int32_t* order);
+// repeats. The block's bytes are moved while it runs and put back before
+// it returns, also when it throws std::bad_alloc (its work arrays cannot
+// be had).
+void sortRotations(uint8_t* block, int32_t n, int32_t* order);
 
 } // namespace grell

@@ -65,7 +65,7 @@ TEST(RotationLess, SlackRepeatsShortBlocks)
 TEST(SortRotations, SameOrderAsTheComparatorSort)
 {
     for (const std::string& s : tricky_blocks()) {
-        const auto b = withSlack(s);
+        auto b = withSlack(s);
         const int32_t n = int32_t(s.size());
         std::vector<int32_t> order(static_cast<size_t>(n));
         sortRotations(b.data(), n, order.data());
@@ -75,7 +75,7 @@ TEST(SortRotations, SameOrderAsTheComparatorSort)
 
 TEST(SortRotations, EqualRotationsKeepAscendingPositions)
 {
-    const auto b = withSlack(std::string(1 << 16, '\0'));
+    auto b = withSlack(std::string(1 << 16, '\0'));
     std::vector<int32_t> order(1 << 16);
     sortRotations(b.data(), 1 << 16, order.data());
     for (int32_t k = 0; k < (1 << 16); ++k) ASSERT_EQ(order[size_t(k)], k);
@@ -98,9 +98,10 @@ TEST(SortRotations, ManySmallBlocksMatchTheComparatorSort)
         for (int32_t i = 0; i < unit; ++i) s += char(alphabet == 256 ? next() : 255 - next() % alphabet);
         while (int32_t(s.size()) < n) s += s.substr(0, size_t(unit));
         s.resize(size_t(n));
-        const auto b = withSlack(s);
+        auto b = withSlack(s);
         std::vector<int32_t> order(static_cast<size_t>(n));
         sortRotations(b.data(), n, order.data());
+        ASSERT_EQ(b, withSlack(s)) << "the block must be left as it was, round " << round;
         ASSERT_EQ(order, referenceOrder(b, n)) << "round " << round;
     }
 }
