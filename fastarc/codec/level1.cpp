@@ -79,6 +79,8 @@ private:
 
 class SlotDecoder : public TableRebuilder<SlotDecoder> {
 public:
+    static constexpr bool kMixPendingBytes = true;
+
     explicit SlotDecoder(uint32_t* table) : table_(table) {}
 
     bool decode_match(uint32_t fetched, size_t& in, size_t out, size_t& distance, size_t& length) {

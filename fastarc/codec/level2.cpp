@@ -80,6 +80,8 @@ private:
 
 class BucketDecoder : public TableRebuilder<BucketDecoder> {
 public:
+    static constexpr bool kMixPendingBytes = false;
+
     BucketDecoder(uint32_t* table, uint8_t* counters) : table_(table), counters_(counters) {}
 
     bool decode_match(uint32_t fetched, size_t& in, size_t out, size_t& distance, size_t& length) {

@@ -12,7 +12,10 @@
 // its load.
 //
 // Level supplies void enter(uint32_t word, size_t position), word holding the
-// bytes at position from its low byte up.
+// bytes at position from its low byte up, and kMixPendingBytes: whether the
+// positions up to a match's start are hashed from the chunk and the match's
+// source (measured faster at level 1) or read back from the output
+// (measured faster at level 2, whose entries cost more than the loads).
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +33,11 @@ public:
     // last literals, still at hand in the chunk.
     void after_match(const uint8_t* output, size_t start, size_t length, const uint8_t* source) {
         Level& level = *static_cast<Level*>(this);
+        if constexpr (!Level::kMixPendingBytes) {
+            enter_from_output(output, start);
+            next_ = start + length;
+            return;
+        }
         const uint32_t head = load32(source);
         const size_t in_run = run_ < 2 ? run_ : 2; // of the pending positions
         if (next_ + in_run < start) enter_from_output(output, start - in_run - 1);
