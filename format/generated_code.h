@@ -11,12 +11,17 @@
 
 namespace libtesk {
 
+// Room behind the last instruction: debuggers and memory checkers decode a
+// few bytes past it, and must not fault where the code fills its pages.
+constexpr size_t kGeneratedCodeSlack = 64;
+
 // Releases the block memory holds, if any; then, when n > 0, maps n bytes
-// for code to be written into. Fails with "allocx failed".
+// (and the slack behind them) for code to be written into. Fails with
+// "allocx failed".
 inline void allocx(platform::ExecutableMemory& memory, int n)
 {
     memory.release();
-    if (n > 0 && !memory.allocate(static_cast<size_t>(n)))
+    if (n > 0 && !memory.allocate(static_cast<size_t>(n) + kGeneratedCodeSlack))
         reportError("allocx failed");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "format/generated_code.h"
 #include "format/predictor_arithmetic.h"
 #include "format/teskl_machine.h"
 #include "platform/large_pages.h"
@@ -27,7 +28,6 @@ void preferLargePages(Array<T>& table)
     platform::adviseLargePages(table.begin(), table.size() * sizeof(T));
 }
 
-constexpr size_t kCodeSlack = 64;
 
 } // namespace
 
@@ -250,22 +250,17 @@ void Predictor::buildCode()
         return;
     }
     releaseCode();
-    const int needed = compileToX86();
-    // Room behind the last instruction: debuggers and memory checkers decode
-    // a few bytes past it, and must not fault where the code fills its pages.
-    if (needed <= 0 || !codeMemory.allocate(static_cast<size_t>(needed) + kCodeSlack))
-        reportError("allocx failed");
+    try {
+        codeSize = buildGeneratedCode(codeMemory, "predictor JIT failed", [this](uint8_t* buffer, int64_t capacity) {
+            code = buffer;
+            codeSize = static_cast<int32_t>(capacity);
+            return compileToX86();
+        });
+    } catch (...) {
+        releaseCode();
+        throw;
+    }
     code = codeMemory.data();
-    codeSize = needed;
-    const int written = compileToX86();
-    if (code == nullptr || written != needed || needed < 10 || codeSize < 10) {
-        releaseCode();
-        reportError("predictor JIT failed");
-    }
-    if (!codeMemory.makeExecutable()) {
-        releaseCode();
-        reportError("allocx failed");
-    }
     predictEntry = reinterpret_cast<PredictEntry>(code);
     updateEntry = reinterpret_cast<UpdateEntry>(code + 5);
 }

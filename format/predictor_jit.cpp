@@ -18,7 +18,7 @@
 
 #include "format/predictor.h"
 #include "format/predictor_jit.h"
-#include "format/predictor_jit_emitter.h"
+#include "format/x86_assembler.h"
 #include "format/teskl_machine.h"
 
 namespace libtesk {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "format/generated_code.h"
-#include "format/predictor_jit_emitter.h"
+#include "format/x86_assembler.h"
 #include "format/teskl_machine.h"
 
 namespace libtesk {

@@ -1,4 +1,4 @@
-#include "format/predictor_jit_emitter.h"
+#include "format/x86_assembler.h"
 
 namespace libtesk {
 
