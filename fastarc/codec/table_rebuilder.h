@@ -15,7 +15,7 @@
 // bytes at position from its low byte up, and kMixPendingBytes: whether the
 // positions up to a match's start are hashed from the chunk and the match's
 // source (measured faster at level 1) or read back from the output
-// (measured faster at level 2, whose entries cost more than the loads).
+// (measured faster at level 2).
 
 #include <cstddef>
 #include <cstdint>
