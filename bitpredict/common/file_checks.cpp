@@ -4,13 +4,6 @@
 
 namespace bitpredict {
 
-bool isSameFile(FILE* input, const char* outputName)
-{
-    struct stat in {}, out {};
-    if (fstat(fileno(input), &in) != 0 || stat(outputName, &out) != 0) return false;
-    return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
 bool isDirectory(FILE* file)
 {
     struct stat info {};

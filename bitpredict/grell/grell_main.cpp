@@ -9,6 +9,7 @@
 #include "bitpredict/grell/grell_failure.h"
 #include "bitpredict/common/file_checks.h"
 #include "platform/runtime_clock.h"
+#include "platform/same_file.h"
 
 namespace grell {
 namespace {
@@ -71,7 +72,7 @@ int run(int argc, char** argv)
         errno = EISDIR;
         throw systemFailure(inName);
     }
-    if (bitpredict::isSameFile(in.f, outName))
+    if (platform::isSameFile(in.f, outName))
         throw GrellFailure{std::string(outName) + ": is the input file; not overwriting it\n",
                            GrellFailure::Channel::Stderr};
     out.f = fopen(outName, "wb");

@@ -12,6 +12,7 @@
 #include "bitpredict/mirel/mirel_codec.h"
 #include "bitpredict/common/file_checks.h"
 #include "platform/runtime_clock.h"
+#include "platform/same_file.h"
 
 namespace mirel {
 namespace {
@@ -49,7 +50,7 @@ struct Files {
     }
     void openOutput(const char* name)
     {
-        if (bitpredict::isSameFile(in, name)) throw MirelFailure{std::string(name) + ": is the input file; not overwriting it"};
+        if (platform::isSameFile(in, name)) throw MirelFailure{std::string(name) + ": is the input file; not overwriting it"};
         out = fopen(name, "wb");
         if (!out) quitWithSystemError(name);
         outName = name;
