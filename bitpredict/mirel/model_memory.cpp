@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/huge_page_hint.h"
+#include "platform/large_pages.h"
 #include "platform/physical_memory.h"
 
 namespace mirel {
@@ -19,7 +19,7 @@ ModelMemory::ModelMemory(uint32_t mem)
     if (bytes > platform::physicalMemoryBytes()) throw std::bad_alloc();
     block_ = std::calloc(1, size_t(bytes));
     if (!block_) throw std::bad_alloc();
-    platform::adviseHugePages(block_, size_t(bytes));
+    platform::adviseLargePages(block_, size_t(bytes));
     uint8_t* base = static_cast<uint8_t*>(block_);
     hashTable_ = base + ((64 - reinterpret_cast<uintptr_t>(base) % 64) % 64);
     history_ = base + uint64_t(mem) * 2 + 128;
