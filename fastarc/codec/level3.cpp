@@ -11,6 +11,7 @@
 //   11, 2-6 == 0 4 bytes  bits 7-14 n - 3, bits 15-31 d       34 <= n <= 255
 
 #include <algorithm>
+#include <cstring>
 
 #include "fastarc/codec/byte_access.h"
 #include "fastarc/codec/core_loop.h"
@@ -70,6 +71,37 @@ constexpr TokenForm kForms[5] = {
 // on this one's size, so it comes from a constant in a register rather than
 // from the table, whose load would sit on that chain.
 constexpr uint32_t kFormBytes = 0x43221;
+
+// The decoding loop's view of the same forms, by the token's low 7 bits,
+// which tell the form and, in all but the long form, the length too:
+// length = length + ((value >> 7) & long_length_mask).
+struct TokenEntry {
+    uint32_t distance_mask;
+    uint8_t distance_shift;
+    uint8_t length;
+    uint8_t long_length_mask;
+};
+struct TokenTable {
+    TokenEntry entries[128];
+};
+constexpr TokenTable make_token_table() {
+    TokenTable table{};
+    for (uint32_t low = 0; low < 128; ++low) {
+        const uint32_t index = (low & 3) + (low == 3);
+        const TokenForm& form = kForms[index];
+        TokenEntry& entry = table.entries[low];
+        entry.distance_mask = form.distance_mask;
+        entry.distance_shift = form.distance_shift;
+        if (index == 4) {
+            entry.length = form.length_base;
+            entry.long_length_mask = form.length_mask;
+        } else {
+            entry.length = static_cast<uint8_t>(((low >> form.length_shift) & form.length_mask) + form.length_base);
+        }
+    }
+    return table;
+}
+constexpr TokenTable kTokenTable = make_token_table();
 
 struct DistanceDecoder {
     bool decode_match(uint32_t fetched, size_t& in, size_t, size_t& distance, size_t& length) {
@@ -144,8 +176,72 @@ size_t fvx_compress_core(const uint8_t* source, uint8_t* body, uint32_t size, ui
 
 uint32_t fvx_decompress_core(const uint8_t* chunk, size_t chunk_size, size_t body,
                              uint8_t* destination, uint32_t uncompressed_size) {
+    const size_t size = uncompressed_size;
+    size_t in = body;
+    size_t out = 0;
+    uint32_t flag = 1;
+    // Far from both ends a whole group is checked once for the bytes it may
+    // read (a word, 31 tokens of at most 4 bytes, and a 32-byte literal move
+    // past the last), and the output only after each match: from a position
+    // kOutputMargin before the end, a run of literals and the 32 bytes a
+    // short match moves after it still fit. The token-by-token loop takes
+    // over near the ends, and for a damaged word (0 or 1), whose odd
+    // reading it alone keeps.
+    constexpr size_t kGroupReach = 4 + 4 * kTokensPerGroup + 32;
+    constexpr size_t kOutputMargin = 64;
+    if (chunk_size - in >= kGroupReach && size > kOutputMargin) {
+        const uint8_t* ip = chunk + in;
+        const uint8_t* const ip_last = chunk + chunk_size - kGroupReach;
+        uint8_t* op = destination;
+        uint8_t* const op_limit = destination + size - kOutputMargin;
+        uint8_t* const op_end = destination + size;
+        uint8_t* const op_check = op_end - 4;
+        while (ip <= ip_last && op < op_limit) {
+            const uint32_t word = load32(ip);
+            if (word < 2) break;
+            ip += 4;
+            flag = word;
+            for (;;) {
+                const size_t run = static_cast<unsigned>(__builtin_ctz(flag));
+                std::memcpy(op, ip, 16);
+                if (run > 16) std::memcpy(op + 16, ip + 16, 16);
+                op += run;
+                ip += run;
+                flag >>= run;
+                if (flag == 1) break;
+                flag >>= 1;
+                const uint32_t fetched = load32(ip);
+                const TokenEntry& token = kTokenTable.entries[fetched & 0x7F];
+                // The next token's place waits on this one's size, so that
+                // comes from the fewest steps after the load: 1 + form - form
+                // / 2 gives 1, 2, 2, 3 by bits 0-1, and the long form adds
+                // one. The empty asm keeps the compiler from folding the
+                // steps into one sum that it adds to ip only at the end.
+                const size_t form = fetched & 3;
+                ip += form + 1;
+                asm("" : "+r"(ip));
+                ip -= form >> 1;
+                ip += (fetched & 0x7F) == 3;
+                const size_t distance = (fetched & token.distance_mask) >> token.distance_shift;
+                const size_t length = token.length + ((fetched >> 7) & token.long_length_mask);
+                if (distance < 3 || distance > static_cast<size_t>(op - destination)) return 0;
+                if (length > static_cast<size_t>(op_check - op)) return 0;
+                const uint8_t* const from = op - distance;
+                if (distance >= 16 && length <= 32) {
+                    std::memcpy(op, from, 16);
+                    std::memcpy(op + 16, from + 16, 16);
+                } else {
+                    copy_match(op, distance, length, static_cast<size_t>(op_end - op));
+                }
+                op += length;
+                if (op >= op_limit) break;
+            }
+        }
+        in = static_cast<size_t>(ip - chunk);
+        out = static_cast<size_t>(op - destination);
+    }
     DistanceDecoder decoder;
-    return decode_tokens(decoder, chunk, chunk_size, body, destination, uncompressed_size);
+    return finish_tokens(decoder, chunk, chunk_size, in, destination, uncompressed_size, flag, out);
 }
 
 } // namespace falvex::detail::level3

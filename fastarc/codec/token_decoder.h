@@ -49,38 +49,14 @@ template <class Level>
     return true;
 }
 
+// Token by token from in (at most chunk_size) and out on, with flag the
+// control word's bits not yet used (1: the next token starts a group). It
+// checks every read and write, so it may take over anywhere; near the ends
+// it is the only way on.
 template <class Level>
-uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, size_t in,
-                       uint8_t* output, uint32_t uncompressed_size) {
+uint32_t finish_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, size_t in,
+                       uint8_t* output, uint32_t uncompressed_size, uint32_t flag, size_t out) {
     const size_t size = uncompressed_size;
-    uint32_t flag = 1;
-    size_t out = 0;
-    // Far from the end of both the chunk and the output, every step below
-    // has all the bytes it reads, writes only inside the main part, and may
-    // copy wider than it needs; there a whole run of literals up to the next
-    // set flag bit moves at once, without a branch on each token's kind.
-    // What it restores, and what it refuses, are those of the token-by-token
-    // loop after it, which takes over near the ends.
-    while (chunk_size - in >= 48 && out + 48 < size) {
-        bool word_read = false;
-        if (flag == 1) {
-            flag = load32(chunk + in);
-            in += 4;
-            word_read = true;
-        }
-        const unsigned run = flag != 0 ? static_cast<unsigned>(__builtin_ctz(flag)) : 32;
-        std::memcpy(output + out, chunk + in, 16);
-        if (run > 16) std::memcpy(output + out + 16, chunk + in + 16, 16);
-        out += run;
-        in += run;
-        flag = run < 32 ? flag >> run : 0;
-        level.after_literals(output, out, chunk + in, run);
-        // A flag value of 1 ends the group, unless it is a word just read
-        // (only a damaged word has no top bit): then its bit 0 is a match.
-        if (flag == 0 || (flag == 1 && !(word_read && run == 0))) continue;
-        flag >>= 1;
-        if (!restore_match(level, load32(chunk + in), in, out, output, size)) return 0;
-    }
     for (;;) {
         if (flag == 1) {
             if (chunk_size - in < 4) return 0;
@@ -116,6 +92,41 @@ uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, si
         flag >>= 1;
     }
     return uncompressed_size;
+}
+
+template <class Level>
+uint32_t decode_tokens(Level& level, const uint8_t* chunk, size_t chunk_size, size_t in,
+                       uint8_t* output, uint32_t uncompressed_size) {
+    const size_t size = uncompressed_size;
+    uint32_t flag = 1;
+    size_t out = 0;
+    // Far from the end of both the chunk and the output, every step below
+    // has all the bytes it reads, writes only inside the main part, and may
+    // copy wider than it needs; there a whole run of literals up to the next
+    // set flag bit moves at once, without a branch on each token's kind.
+    // What it restores, and what it refuses, are those of the token-by-token
+    // loop after it, which takes over near the ends.
+    while (chunk_size - in >= 48 && out + 48 < size) {
+        bool word_read = false;
+        if (flag == 1) {
+            flag = load32(chunk + in);
+            in += 4;
+            word_read = true;
+        }
+        const unsigned run = flag != 0 ? static_cast<unsigned>(__builtin_ctz(flag)) : 32;
+        std::memcpy(output + out, chunk + in, 16);
+        if (run > 16) std::memcpy(output + out + 16, chunk + in + 16, 16);
+        out += run;
+        in += run;
+        flag = run < 32 ? flag >> run : 0;
+        level.after_literals(output, out, chunk + in, run);
+        // A flag value of 1 ends the group, unless it is a word just read
+        // (only a damaged word has no top bit): then its bit 0 is a match.
+        if (flag == 0 || (flag == 1 && !(word_read && run == 0))) continue;
+        flag >>= 1;
+        if (!restore_match(level, load32(chunk + in), in, out, output, size)) return 0;
+    }
+    return finish_tokens(level, chunk, chunk_size, in, output, uncompressed_size, flag, out);
 }
 
 } // namespace falvex::detail

@@ -158,3 +158,23 @@ TEST_P(Hostile, ControlWordsWithoutTheirTopBitStayBounded) {
 }
 
 } // namespace
+
+TEST_P(Hostile, DamagedControlWordsMidStreamStayBounded) {
+    // A word of 0 or 1 far from both ends of a long chunk, where the decoder
+    // takes whole groups at a time.
+    const int level = GetParam();
+    const Bytes input = bytesOf(suite::pseudoText(20000, 34));
+    const Bytes chunk = compress(level, input);
+    const std::vector<Token> tokens = tokensOf(level, chunk);
+    size_t word = falvex::fvx_header_size(chunk[0]);
+    for (size_t t = 0; t < tokens.size() / 2; t += 31) {
+        word += 4;
+        for (size_t i = t; i < t + 31; ++i) word += tokens[i].encoded;
+    }
+    for (uint32_t damaged : {0u, 1u}) {
+        Bytes bad = chunk;
+        std::memcpy(&bad[word], &damaged, 4);
+        Restored r = decompress(level, bad, input.size());
+        EXPECT_TRUE(r.size == 0 || r.size == input.size()) << "word " << damaged;
+    }
+}
