@@ -83,44 +83,42 @@ void buildGramMasks(Word masks[256], const Byte* p, uint32_t m)
 
 } // namespace
 
-int Velantis_Quadruplet_7Veskar(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
+namespace {
+
+// The Veskar members: when the window's last Grams bytes occur nowhere
+// together in the pattern (which the masks tell for patterns up to the
+// word's width), the window passes them.
+template <typename Word, int Grams>
+int countVeskar(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
 {
-    uint32_t masks[256] = {};
+    Word masks[256] = {};
     return countWithFastPaths<true>(t, p, n, m, [&](int64_t& hits) {
-        const bool filtered = m <= 32;
+        const bool filtered = m <= 8 * sizeof(Word);
         if (filtered)
             buildGramMasks(masks, p, m);
-        // A last three bytes that occur nowhere in the pattern let the
-        // window pass them.
         auto refine = [&](uint32_t k, PairCase which, uint32_t shift) {
             if (which != PairCase::Inside || !filtered)
                 return shift;
             const Byte* w = t + k + m;
-            const uint32_t x = ((((masks[w[-1]] << 1) & masks[w[-2]]) << 1) & masks[w[-3]]);
-            return x == 0 ? m - 2 : shift;
+            Word x = masks[w[-1]];
+            for (int g = 2; g <= Grams; ++g)
+                x = (x << 1) & masks[w[-g]];
+            return x == 0 ? m - (Grams - 1) : shift;
         };
         countPairTablePath(t, p, n, m, hits, FirstWordCandidate(p, m), refine);
     });
 }
 
+} // namespace
+
+int Velantis_Quadruplet_7Veskar(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
+{
+    return countVeskar<uint32_t, 3>(t, p, n, m);
+}
+
 int Velantis_Quadruplet_7Veskarx64(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
 {
-    uint64_t masks[256] = {};
-    return countWithFastPaths<true>(t, p, n, m, [&](int64_t& hits) {
-        const bool filtered = m <= 64;
-        if (filtered)
-            buildGramMasks(masks, p, m);
-        // The same with the window's last four bytes.
-        auto refine = [&](uint32_t k, PairCase which, uint32_t shift) {
-            if (which != PairCase::Inside || !filtered)
-                return shift;
-            const Byte* w = t + k + m;
-            const uint64_t x =
-                ((((((masks[w[-1]] << 1) & masks[w[-2]]) << 1) & masks[w[-3]]) << 1) & masks[w[-4]]);
-            return x == 0 ? m - 3 : shift;
-        };
-        countPairTablePath(t, p, n, m, hits, FirstWordCandidate(p, m), refine);
-    });
+    return countVeskar<uint64_t, 4>(t, p, n, m);
 }
 
 } // namespace vornax

@@ -34,6 +34,28 @@ const Byte* quadruplet7TablePath(const Byte* t, const Byte* p, uint32_t n, uint3
     return nullptr;
 }
 
+// The count loop of the members whose shift reads the byte after the
+// window: every window before the last moves by shift(k), and the last
+// window, which has no byte after it, is tested on its own.
+template <typename Shift>
+void countWindowsShiftingPastTheEnd(const Byte* t, const Byte* p, uint32_t n, uint32_t m,
+                                    int64_t& hits, Shift shift)
+{
+    const uint32_t first = load32(p);
+    uint32_t k = 0, skips = 0;
+    for (; k < n - m; ++skips) {
+        if (windowMatches(t + k, p, first, m))
+            ++hits;
+        k += shift(k);
+    }
+    if (k == n - m) {
+        if (windowMatches(t + k, p, first, m))
+            ++hits;
+        ++skips;
+    }
+    reportSkips(n, skips);
+}
+
 } // namespace
 
 const Byte* Velantis_Quadruplet_6pp(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
@@ -87,21 +109,9 @@ int Velantis_Quadruplet_7orvo(const Byte* t, const Byte* p, uint32_t n, uint32_t
         std::fill_n(lastIndex, 256, -1);
         for (uint32_t i = 0; i < m; ++i)
             lastIndex[p[i]] = int32_t(i);
-        const uint32_t first = load32(p);
-        uint32_t k = 0, skips = 0;
-        // The shift reads the byte after the window, so the last window is
-        // tested on its own.
-        for (; k < n - m; ++skips) {
-            if (windowMatches(t + k, p, first, m))
-                ++hits;
-            k += uint32_t(int32_t(m) - lastIndex[t[k + m]]);
-        }
-        if (k == n - m) {
-            if (windowMatches(t + k, p, first, m))
-                ++hits;
-            ++skips;
-        }
-        reportSkips(n, skips);
+        countWindowsShiftingPastTheEnd(t, p, n, m, hits, [&](uint32_t k) {
+            return uint32_t(int32_t(m) - lastIndex[t[k + m]]);
+        });
     });
 }
 
@@ -111,19 +121,9 @@ int Velantis_Quadruplet_7pellor(const Byte* t, const Byte* p, uint32_t n, uint32
         int32_t lastByte[256], nextByte[256];
         buildLastByteShift(lastByte, p, m);
         buildNextByteShift(nextByte, p, m);
-        const uint32_t first = load32(p);
-        uint32_t k = 0, skips = 0;
-        for (; k < n - m; ++skips) {
-            if (windowMatches(t + k, p, first, m))
-                ++hits;
-            k += std::max(lastByte[t[k + m - 1]], nextByte[t[k + m]]);
-        }
-        if (k == n - m) {
-            if (windowMatches(t + k, p, first, m))
-                ++hits;
-            ++skips;
-        }
-        reportSkips(n, skips);
+        countWindowsShiftingPastTheEnd(t, p, n, m, hits, [&](uint32_t k) {
+            return uint32_t(std::max(lastByte[t[k + m - 1]], nextByte[t[k + m]]));
+        });
     });
 }
 
