@@ -87,23 +87,18 @@ const Byte* Velantis_Doublet(const Byte* line, const Byte* p, uint32_t n, uint32
 
 const Byte* Velantis_Quadruplet(const Byte* line, const Byte* p, uint32_t n, uint32_t m)
 {
-    if (m == 0 || m > n)
+    return firstHitWithFastPaths(line, p, n, m, [&]() -> const Byte* {
+        int32_t lastByte[256];
+        buildLastByteShift(lastByte, p, m);
+        const Byte p0 = p[0], last = p[m - 1];
+        for (uint32_t k = 0; k <= n - m;) {
+            const Byte c = line[k + m - 1];
+            if (c == last && line[k] == p0 && bytesEqual(line + k + 1, p + 1, m - 2))
+                return line + k;
+            k += lastByte[c];
+        }
         return nullptr;
-    int64_t unused = 0;
-    if (m <= 3)
-        return shortPatternScan<true, false>(line, p, n, m, unused);
-    if (n <= kShortTextLimit)
-        return shortTextScan<true>(line, p, n, m, unused);
-    int32_t lastByte[256];
-    buildLastByteShift(lastByte, p, m);
-    const Byte p0 = p[0], last = p[m - 1];
-    for (uint32_t k = 0; k <= n - m;) {
-        const Byte c = line[k + m - 1];
-        if (c == last && line[k] == p0 && bytesEqual(line + k + 1, p + 1, m - 2))
-            return line + k;
-        k += lastByte[c];
-    }
-    return nullptr;
+    });
 }
 
 const Byte* Velantis_Quadruplet_8Triplet(const Byte* line, const Byte* p, uint32_t n, uint32_t m)

@@ -194,4 +194,18 @@ int countWithFastPaths(const Byte* t, const Byte* p, uint32_t n, uint32_t m, Tab
     return 0;
 }
 
+// The same entry for the first-hit forms: the first occurrence, or null.
+template <typename TablePath>
+const Byte* firstHitWithFastPaths(const Byte* t, const Byte* p, uint32_t n, uint32_t m, TablePath tablePath)
+{
+    if (m == 0 || m > n)
+        return nullptr;
+    int64_t unused = 0;
+    if (m <= 3)
+        return shortPatternScan<true, false>(t, p, n, m, unused);
+    if (n <= kShortTextLimit)
+        return shortTextScan<true>(t, p, n, m, unused);
+    return tablePath();
+}
+
 } // namespace vornax::detail

@@ -60,24 +60,19 @@ void countWindowsShiftingPastTheEnd(const Byte* t, const Byte* p, uint32_t n, ui
 
 const Byte* Velantis_Quadruplet_6pp(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
 {
-    if (m == 0 || m > n)
+    return firstHitWithFastPaths(t, p, n, m, [&]() -> const Byte* {
+        int32_t lastByte[256];
+        buildLastByteShift(lastByte, p, m);
+        const uint32_t first = load32(p);
+        const Byte last = p[m - 1];
+        for (uint32_t k = 0; k <= n - m;) {
+            const Byte c = t[k + m - 1];
+            if (c == last && windowMatches(t + k, p, first, m))
+                return t + k;
+            k += lastByte[c];
+        }
         return nullptr;
-    int64_t unused = 0;
-    if (m <= 3)
-        return shortPatternScan<true, false>(t, p, n, m, unused);
-    if (n <= kShortTextLimit)
-        return shortTextScan<true>(t, p, n, m, unused);
-    int32_t lastByte[256];
-    buildLastByteShift(lastByte, p, m);
-    const uint32_t first = load32(p);
-    const Byte last = p[m - 1];
-    for (uint32_t k = 0; k <= n - m;) {
-        const Byte c = t[k + m - 1];
-        if (c == last && windowMatches(t + k, p, first, m))
-            return t + k;
-        k += lastByte[c];
-    }
-    return nullptr;
+    });
 }
 
 int Velantis_Quadruplet_7(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
@@ -91,15 +86,11 @@ int Velantis_Quadruplet_7(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
 
 const Byte* Velantis_Quadruplet_7_line(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
 {
-    if (m == 0 || m > n)
-        return nullptr;
-    int64_t unused = 0;
-    if (m <= 3)
-        return shortPatternScan<true, false>(t, p, n, m, unused);
-    if (n <= kShortTextLimit)
-        return shortTextScan<true>(t, p, n, m, unused);
-    uint32_t skips = 0;
-    return quadruplet7TablePath<true>(t, p, n, m, unused, skips);
+    return firstHitWithFastPaths(t, p, n, m, [&] {
+        int64_t unused = 0;
+        uint32_t skips = 0;
+        return quadruplet7TablePath<true>(t, p, n, m, unused, skips);
+    });
 }
 
 int Velantis_Quadruplet_7orvo(const Byte* t, const Byte* p, uint32_t n, uint32_t m)
