@@ -4,6 +4,7 @@
 #include "format/streams.h"
 
 #include "platform/private_temp_dir.h"
+#include "platform/signal_cleanup.h"
 
 #include <cstdio>
 #include <exception>
@@ -15,6 +16,7 @@ void libtesk::reportError(const char* message)
 
 int main(int argc, char** argv)
 {
+    platform::ignoreFileSizeSignal();
     int code = 1;
     try {
         code = tesk::teskMain(argc, argv);

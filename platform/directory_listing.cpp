@@ -1,41 +1,103 @@
 #include "platform/directory_listing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
-#include <fnmatch.h>  // no FNM_PERIOD: Windows patterns match dot files too
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
 
-void fill(const struct stat& st, DirectoryEntry& entry)
+void fillSizes(const struct stat& st, DirectoryEntry& entry)
 {
-    if (S_ISREG(st.st_mode))
-        entry.type = EntryType::RegularFile;
-    else if (S_ISDIR(st.st_mode))
-        entry.type = EntryType::Directory;
-    else if (S_ISLNK(st.st_mode))
-        entry.type = EntryType::SymbolicLink;
-    else
-        entry.type = EntryType::Other;
     entry.size = static_cast<int64_t>(st.st_size);
     entry.modifiedTime = static_cast<int64_t>(st.st_mtime);
     entry.device = static_cast<uint64_t>(st.st_dev);
     entry.inode = static_cast<uint64_t>(st.st_ino);
 }
 
+EntryType typeOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryType::RegularFile;
+    if (S_ISDIR(mode))
+        return EntryType::Directory;
+    if (S_ISLNK(mode))
+        return EntryType::SymbolicLink;
+    return EntryType::Other;
+}
+
+// lstat, then for a link a stat of what it points to.
+bool describe(int dirFd, const char* name, DirectoryEntry& entry)
+{
+    struct stat st {};
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    entry.type = typeOf(st.st_mode);
+    entry.target = LinkTarget::None;
+    entry.targetError = 0;
+    fillSizes(st, entry);
+    if (entry.type != EntryType::SymbolicLink)
+        return true;
+    struct stat followed {};
+    if (fstatat(dirFd, name, &followed, 0) != 0) {
+        entry.target = LinkTarget::Missing;
+        entry.targetError = errno;
+        return true;
+    }
+    if (S_ISREG(followed.st_mode))
+        entry.target = LinkTarget::File;
+    else if (S_ISDIR(followed.st_mode))
+        entry.target = LinkTarget::Directory;
+    else
+        entry.target = LinkTarget::Other;
+    fillSizes(followed, entry);
+    return true;
+}
+
 } // namespace
+
+bool matchesWildcard(const std::string& pattern, const std::string& name)
+{
+    // Greedy match with one backtrack point: the last '*' seen.
+    size_t p = 0;
+    size_t n = 0;
+    size_t starAt = std::string::npos;
+    size_t resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (starAt != std::string::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool queryEntryAt(int dirFd, const char* name, DirectoryEntry& entry)
+{
+    if (!describe(dirFd, name, entry))
+        return false;
+    const std::string path = name;
+    const size_t slash = path.find_last_of('/');
+    entry.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return true;
+}
 
 bool queryEntry(const std::string& path, DirectoryEntry& entry)
 {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
-        return false;
-    const size_t slash = path.find_last_of('/');
-    entry.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    fill(st, entry);
-    return true;
+    return queryEntryAt(AT_FDCWD, path.c_str(), entry);
 }
 
 bool listDirectory(const std::string& directory, const std::string& pattern,
@@ -46,20 +108,18 @@ bool listDirectory(const std::string& directory, const std::string& pattern,
     DIR* d = opendir(dir.c_str());
     if (d == nullptr)
         return false;
+    const int dirFd = dirfd(d);
     const bool all = pattern.empty() || pattern == "*";
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!all && fnmatch(pattern.c_str(), name.c_str(), 0) != 0)
+        if (!all && !matchesWildcard(pattern, name))
             continue;
         DirectoryEntry entry;
-        struct stat st {};
-        const std::string path = dir + (dir.back() == '/' ? "" : "/") + name;
-        if (lstat(path.c_str(), &st) != 0)
+        if (!describe(dirFd, name.c_str(), entry))
             continue; // vanished between readdir and lstat
         entry.name = name;
-        fill(st, entry);
         entries.push_back(std::move(entry));
     }
     closedir(d);

@@ -1,0 +1,132 @@
+#include "platform/replacing_output.h"
+#include "platform/signal_cleanup.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t creationMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+bool ReplacingOutput::open(const std::string& target)
+{
+    abandon();
+    target_ = target;
+    finalPath_ = target;
+    inPlace_ = false;
+
+    mode_t mode = creationMode();
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            if (S_ISDIR(st.st_mode)) {
+                errno = EISDIR;
+                return false;
+            }
+            // A device or FIFO cannot be replaced by a rename: write into it.
+            stream_ = std::fopen(target.c_str(), "wb");
+            inPlace_ = stream_ != nullptr;
+            return inPlace_;
+        }
+        mode = st.st_mode & 07777;
+        struct stat link {};
+        if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            char resolved[PATH_MAX];
+            if (realpath(target.c_str(), resolved) == nullptr)
+                return false;
+            finalPath_ = resolved;
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    std::string pattern = folderOf(finalPath_) + "/." + baseOf(finalPath_) + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    tempPath_ = pattern;
+    signalSlot_ = registerTempFileForSignals(tempPath_.c_str());
+    fchmod(fd, mode);
+    stream_ = fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+        const int saved = errno;
+        close(fd);
+        abandon();
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
+bool ReplacingOutput::commit()
+{
+    if (stream_ == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    bool ok = std::fflush(stream_) == 0;
+    int saved = errno;
+    if (std::fclose(stream_) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    stream_ = nullptr;
+    if (ok && !inPlace_ && std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok) {
+        unregisterTempFileForSignals(signalSlot_);
+        signalSlot_ = -1;
+        tempPath_.clear();
+        return true;
+    }
+    abandon();
+    errno = saved;
+    return false;
+}
+
+void ReplacingOutput::abandon()
+{
+    const int saved = errno;
+    if (stream_ != nullptr) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (!tempPath_.empty()) {
+        unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+    unregisterTempFileForSignals(signalSlot_);
+    signalSlot_ = -1;
+    errno = saved;
+}
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// An output file that replaces what stands under its name only once it is
+// complete. The bytes go to a new temporary file beside the target (same
+// folder, so the final rename is atomic); commit() renames it over the
+// target; anything else removes the temporary file and leaves the old one
+// as it was. A target that exists and is not a regular file (a device, a
+// FIFO) is written directly and never removed. A symbolic link to a
+// regular file keeps the link: the file it points to is replaced.
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+class ReplacingOutput {
+public:
+    ReplacingOutput() = default;
+    ~ReplacingOutput() { abandon(); }
+    ReplacingOutput(const ReplacingOutput&) = delete;
+    ReplacingOutput& operator=(const ReplacingOutput&) = delete;
+
+    // Opens for binary writing. False with errno set when it cannot.
+    bool open(const std::string& target);
+
+    FILE* stream() const { return stream_; }
+    // True when the bytes go straight to the target (not a regular file).
+    bool writesInPlace() const { return inPlace_; }
+    const std::string& target() const { return target_; }
+
+    // Flushes, closes and renames over the target. False with errno set
+    // when any of that fails; the temporary file is then removed.
+    bool commit();
+
+    // Closes and removes the temporary file (nothing else). Safe to repeat.
+    void abandon();
+
+private:
+    FILE* stream_ = nullptr;
+    std::string target_;     // the name the caller gave
+    std::string finalPath_;  // what the rename replaces (a link's target)
+    std::string tempPath_;
+    int signalSlot_ = -1;
+    bool inPlace_ = false;
+};
+
+} // namespace platform
