@@ -39,7 +39,10 @@ public:
     // After the last symbol of a whole stream the decoder's window holds
     // the flush byte (the top byte of the low bound) and then only the
     // bytes read past the end, which are 255.
-    bool windowMatchesFlush() const { return (x_ & 0x00ffffffu) == 0x00ffffffu && (x_ >> 24) == (x1_ >> 24); }
+    bool windowMatchesFlush() const { return (x_ & 0x00ffffffu) == 0x00ffffffu && flushByteMatches(); }
+    // The byte after the last one shifted out is the flush byte: what was
+    // read up to here is a whole stream, whatever follows it.
+    bool flushByteMatches() const { return (x_ >> 24) == (x1_ >> 24); }
 
     uint32_t low() const { return x1_; }
     uint32_t high() const { return x2_; }

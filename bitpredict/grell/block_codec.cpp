@@ -155,6 +155,10 @@ int32_t decompress_bwt_block(GrellSession& s, Coder& coder, const bitpredict::Co
     if (n == 0) {
         if (!stream.endsWhereItShould() || !coder.windowMatchesFlush()) {
             if (ferror(stream.file())) throw systemFailure(s.inputName);
+            // Fewer bytes past the end than a whole stream leaves: the
+            // stream itself is complete and something was added after it.
+            if (coder.flushByteMatches() && stream.bytesPastEnd() < bitpredict::CodedStream::kLegalBytesPastEnd)
+                throw corrupted("file corrupted: data after the end of the stream\n");
             throw corruptStream();
         }
         return 0;

@@ -8,6 +8,7 @@
 #include "bitpredict/grell/command_word.h"
 #include "bitpredict/grell/grell_failure.h"
 #include "bitpredict/common/file_checks.h"
+#include "platform/replacing_output.h"
 #include "platform/runtime_clock.h"
 #include "platform/same_file.h"
 
@@ -65,7 +66,7 @@ int run(int argc, char** argv)
     session.inputName = inName;
     session.outputName = outName;
 
-    OpenFile in, out;
+    OpenFile in;
     in.f = fopen(inName, "rb");
     if (!in.f) throw systemFailure(inName);
     if (bitpredict::isDirectory(in.f)) {
@@ -75,17 +76,21 @@ int run(int argc, char** argv)
     if (platform::isSameFile(in.f, outName))
         throw GrellFailure{std::string(outName) + ": is the input file; not overwriting it\n",
                            GrellFailure::Channel::Stderr};
-    out.f = fopen(outName, "wb");
-    if (!out.f) throw systemFailure(outName);
+    // Written beside the target and renamed over it only when complete: a
+    // damaged stream or a failed write leaves no partial output, and
+    // whatever stood under the name stays as it was.
+    platform::ReplacingOutput out;
+    if (!out.open(outName)) throw systemFailure(outName);
+    FILE* const output = out.stream();
 
     BwtBitPredictor model;
-    bitpredict::CodedStream stream(cw.decompress ? in.f : out.f);
+    bitpredict::CodedStream stream(cw.decompress ? in.f : output);
     const char* mode = cw.fast ? "fast" : "slow";
     if (cw.decompress) {
         session.blockSize = 0;
         if (!cw.quiet) printf("Decompressing %s to %s in %s mode\n", inName, outName, mode);
         Coder coder(bitpredict::CoderMode::Decompress, stream, model);
-        while (decompress_bwt_block(session, coder, stream, out.f) != 0) {
+        while (decompress_bwt_block(session, coder, stream, output) != 0) {
         }
     } else {
         if (!cw.quiet)
@@ -94,14 +99,13 @@ int run(int argc, char** argv)
         compress_file(session, in.f, coder);
         coder.flush();
     }
-    if (fflush(out.f) != 0 || ferror(out.f)) throw systemFailure(outName);
+    if (fflush(output) != 0 || ferror(output)) throw systemFailure(outName);
+    const long inPos = ftell(in.f), outPos = ftell(output);
+    if (!out.commit()) throw systemFailure(outName);
     if (!cw.quiet) {
         const int32_t elapsed = platform::runtimeClock() - started;
-        printf("%ld -> %ld in %1.2f sec                  \n", ftell(in.f), ftell(out.f), elapsed / 1000.0);
+        printf("%ld -> %ld in %1.2f sec                  \n", inPos, outPos, elapsed / 1000.0);
     }
-    FILE* closing = out.f;
-    out.f = nullptr;
-    if (fclose(closing) != 0) throw systemFailure(outName);
     return 0;
 }
 

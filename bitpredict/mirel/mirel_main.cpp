@@ -6,11 +6,11 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 #include "bitpredict/mirel/file_header.h"
 #include "bitpredict/mirel/mirel_codec.h"
 #include "bitpredict/common/file_checks.h"
+#include "platform/replacing_output.h"
 #include "platform/runtime_clock.h"
 #include "platform/same_file.h"
 
@@ -20,11 +20,16 @@ namespace {
 // Ends the run with status 1 after its text is printed by main.
 struct MirelFailure {
     std::string text; // printed with a newline on standard output
-    bool perror = false; // text is a file name for the system's report
+    bool toStderr = false; // the system's report for a file, as perror gives it
 };
 
 [[noreturn]] void quit_with_message(const char* text) { throw MirelFailure{text}; }
-[[noreturn]] void quitWithSystemError(const char* name) { throw MirelFailure{name, true}; }
+// The reason is taken now: closing and removing files on the way out may
+// change errno.
+[[noreturn]] void quitWithSystemError(const char* name)
+{
+    throw MirelFailure{std::string(name) + ": " + strerror(errno), true};
+}
 
 void printUsage()
 {
@@ -35,25 +40,20 @@ void printUsage()
            "To decompress: mirel1 d input output  (needs same memory)\n");
 }
 
-// Owns the two files; an output that was not finished is removed, so a
-// failed run never leaves something that looks like a result.
+// Owns the two files. The output goes to a temporary file beside it that
+// replaces it only once complete, so a failed run leaves whatever stood
+// under that name as it was and removes nothing it did not create.
 struct Files {
     FILE* in = nullptr;
-    FILE* out = nullptr;
-    const char* outName = nullptr;
-    bool finished = false;
+    platform::ReplacingOutput out;
     ~Files()
     {
         if (in) fclose(in);
-        if (out) fclose(out);
-        if (outName && !finished) unlink(outName);
     }
     void openOutput(const char* name)
     {
         if (platform::isSameFile(in, name)) throw MirelFailure{std::string(name) + ": is the input file; not overwriting it"};
-        out = fopen(name, "wb");
-        if (!out) quitWithSystemError(name);
-        outName = name;
+        if (!out.open(name)) quitWithSystemError(name);
     }
 };
 
@@ -65,9 +65,9 @@ void compress(Files& f, const char* inName, const char* outName, char option, ui
     if (size < 0 || size > kMaxInputSize || fseeko(f.in, 0, SEEK_SET) != 0) quit_with_message("input file too big");
     f.openOutput(outName);
     const std::string header = encodeHeader({option, uint32_t(size)});
-    fwrite(header.data(), 1, header.size(), f.out);
+    fwrite(header.data(), 1, header.size(), f.out.stream());
     // Exactly the bytes the header promises, even if the file grows.
-    if (encodeBytes(f.in, size, f.out, mem) != CodingStatus::Ok) {
+    if (encodeBytes(f.in, size, f.out.stream(), mem) != CodingStatus::Ok) {
         if (ferror(f.in)) quitWithSystemError(inName);
         quit_with_message("input file shrank while it was read");
     }
@@ -86,9 +86,9 @@ void decompress(Files& f, const char* inName, const char* outName, uint32_t& mem
     }
     mem = memoryFor(header.option);
     f.openOutput(outName);
-    const CodingStatus status = decodeBytes(f.in, header.size, f.out, mem);
+    const CodingStatus status = decodeBytes(f.in, header.size, f.out.stream(), mem);
     if (ferror(f.in)) quitWithSystemError(inName);
-    if (status != CodingStatus::Ok) quit_with_message("Corrupted file: damaged or cut short");
+    if (status != CodingStatus::Ok) quit_with_message("Corrupted file");
 }
 
 int run(int argc, char** argv)
@@ -112,12 +112,10 @@ int run(int argc, char** argv)
         decompress(f, inName, outName, mem);
     else
         compress(f, inName, outName, argv[1][0], mem);
-    if (fflush(f.out) != 0 || ferror(f.out)) quitWithSystemError(outName);
-    const long inPos = ftell(f.in), outPos = ftell(f.out);
-    FILE* closing = f.out;
-    f.out = nullptr;
-    if (fclose(closing) != 0) quitWithSystemError(outName);
-    f.finished = true;
+    FILE* out = f.out.stream();
+    if (fflush(out) != 0 || ferror(out)) quitWithSystemError(outName);
+    const long inPos = ftell(f.in), outPos = ftell(out);
+    if (!f.out.commit()) quitWithSystemError(outName);
     const int32_t elapsed = platform::runtimeClock() - started;
     printf("%ld -> %ld in %1.2f sec. using %d MB memory.\n", inPos, outPos, elapsed / 1000.0, reportedMegabytes(mem));
     return 0;
@@ -131,8 +129,8 @@ int mirel_main(int argc, char** argv)
         return run(argc, argv);
     } catch (const MirelFailure& failure) {
         fflush(stdout);
-        if (failure.perror)
-            fprintf(stderr, "%s: %s\n", failure.text.c_str(), strerror(errno));
+        if (failure.toStderr)
+            fprintf(stderr, "%s\n", failure.text.c_str());
         else
             printf("%s\n", failure.text.c_str());
         return 1;

@@ -22,6 +22,7 @@ bool Decompressor::allocate()
 {
     ring_.reset(static_cast<uint8_t*>(calloc(kRingSize, 1)));
     count_ = 0;
+    reaches_before_start_ = false;
     return ring_ != nullptr;
 }
 
@@ -29,6 +30,7 @@ void Decompressor::reset()
 {
     memset(ring_.get(), 0, count_ < kRingSize ? static_cast<size_t>(count_) : kRingSize);
     count_ = 0;
+    reaches_before_start_ = false;
 }
 
 void Decompressor::copy_literals(const uint8_t* in, uint32_t length)
@@ -68,35 +70,43 @@ size_t Decompressor::decode(const uint8_t* in, size_t n)
     while (at < n) {
         const unsigned t = in[at];
         const size_t left = n - at;
+        uint32_t length;
+        uint32_t distance;
+        size_t size;
         if (t < NearMatchToken) {
-            const uint32_t length = t - RunToken + 1;
+            length = t - RunToken + 1;
             if (left < 1 + length)
                 break;
             copy_literals(in + at + 1, length);
             at += 1 + length;
-        } else if (t < MatchToken16) {
-            if (left < 2)
-                break;
-            const uint32_t length = kNearMinLength + ((t - NearMatchToken) >> 3);
-            const uint32_t distance = (((t & 7u) << 8) | in[at + 1]) + 1;
-            copy_match(length, distance);
-            at += 2;
-        } else if (t < MatchToken24) {
-            if (left < 3)
-                break;
-            const uint32_t length = t - (MatchToken16 - 1);
-            const uint32_t distance = ((static_cast<uint32_t>(in[at + 1]) << 8) | in[at + 2]) + 1;
-            copy_match(length, distance);
-            at += 3;
-        } else {
-            if (left < 4)
-                break;
-            const uint32_t length = t - (MatchToken24 - 1);
-            const uint32_t distance =
-                ((static_cast<uint32_t>(in[at + 1]) << 16) | (static_cast<uint32_t>(in[at + 2]) << 8) | in[at + 3]) + 1;
-            copy_match(length, distance);
-            at += 4;
+            continue;
         }
+        if (t < MatchToken16) {
+            size = 2;
+            if (left < size)
+                break;
+            length = kNearMinLength + ((t - NearMatchToken) >> 3);
+            distance = (((t & 7u) << 8) | in[at + 1]) + 1;
+        } else if (t < MatchToken24) {
+            size = 3;
+            if (left < size)
+                break;
+            length = t - (MatchToken16 - 1);
+            distance = ((static_cast<uint32_t>(in[at + 1]) << 8) | in[at + 2]) + 1;
+        } else {
+            size = 4;
+            if (left < size)
+                break;
+            length = t - (MatchToken24 - 1);
+            distance =
+                ((static_cast<uint32_t>(in[at + 1]) << 16) | (static_cast<uint32_t>(in[at + 2]) << 8) | in[at + 3]) + 1;
+        }
+        if (distance > count_) {
+            reaches_before_start_ = true;
+            break;
+        }
+        copy_match(length, distance);
+        at += size;
     }
     return at;
 }

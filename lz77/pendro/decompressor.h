@@ -1,8 +1,10 @@
 #pragma once
 // pendro's decompressor: turns the token stream back into the data through a
-// 16 MiB ring of the most recent output. It accepts any bytes: a distance
-// that reaches before the start copies from the ring's initial zeros, and
-// every ring index is masked, so a damaged stream cannot leave the ring.
+// 16 MiB ring of the most recent output. The format has no length and no
+// checksum, so most damage decodes to other bytes; the one thing a stream
+// can show to be wrong is a match that reaches back before the first byte
+// of the output, and decoding stops there. Every ring index is masked, so
+// a damaged stream cannot leave the ring.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +29,14 @@ public:
 
     // Decodes the whole tokens at the start of in[0..n) (n at most
     // kMaxDecodeInput plus one token) and returns how many bytes they took;
-    // an incomplete token at the end is left for the next call.
+    // an incomplete token at the end is left for the next call. A match
+    // that reaches before the start is not decoded: it and everything after
+    // it are left, and reaches_before_start() becomes true.
     size_t decode(const uint8_t* in, size_t n);
+
+    // A match of the stream reached back before the first byte of the
+    // output: the stream is damaged.
+    bool reaches_before_start() const { return reaches_before_start_; }
 
     // Bytes produced so far; the newest are in the ring, ending at
     // produced() modulo the ring size.
@@ -61,6 +69,7 @@ private:
 
     std::unique_ptr<uint8_t[], FreeDeleter> ring_;
     uint64_t count_ = 0;
+    bool reaches_before_start_ = false;
 };
 
 } // namespace pendro

@@ -3,6 +3,7 @@
 #include "lz77/pendro/compressor.h"
 #include "lz77/pendro/decompressor.h"
 #include "lz77/pendro/token_format.h"
+#include "platform/replacing_output.h"
 #include "platform/runtime_clock.h"
 #include "platform/same_file.h"
 
@@ -97,6 +98,11 @@ Outcome decompress(Decompressor& decompressor, Streams& s)
         if (!ok)
             return Outcome::Failed;
         drained = decompressor.produced();
+        if (decompressor.reaches_before_start()) {
+            fprintf(stderr, "%s: a match reaches back before the start of the data; the file is damaged\n",
+                    s.input_name);
+            return Outcome::Failed;
+        }
         carried = available - used;
         std::copy(chunk.begin() + static_cast<ptrdiff_t>(used), chunk.begin() + static_cast<ptrdiff_t>(available),
                   chunk.begin());
@@ -141,26 +147,27 @@ int pendro_main(int argc, char** argv)
             return out_of_memory();
     }
 
-    s.out = fopen(s.output_name, "wb");
-    if (s.out == nullptr) {
+    // The output replaces what stands under its name only once complete,
+    // so a failed run leaves no partial output and removes nothing it did
+    // not create (a device or FIFO is written in place and left alone).
+    platform::ReplacingOutput output;
+    if (!output.open(s.output_name)) {
         perror(s.output_name);
         fclose(s.in);
         return 1;
     }
+    s.out = output.stream();
 
     Outcome outcome = compressor ? compress(*compressor, s) : decompress(*decompressor, s);
     fclose(s.in);
     // The last buffered bytes reach the file only here, so a full disk may
     // show up no earlier than this.
-    if (fclose(s.out) != 0 && outcome == Outcome::Done) {
+    if (outcome == Outcome::Done && !output.commit()) {
         perror(s.output_name);
         outcome = Outcome::Failed;
     }
-    if (outcome == Outcome::Failed) {
-        // An incomplete output must not pass for a finished one.
-        remove(s.output_name);
+    if (outcome == Outcome::Failed)
         return 1;
-    }
     printf("%" PRId64 " -> %" PRId64 " in %1.2f sec\n", s.read, s.written,
            platform::runtimeClock() / 1000.0);
     return 0;

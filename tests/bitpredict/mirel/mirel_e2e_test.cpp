@@ -176,7 +176,7 @@ TEST(MirelDamage, EveryTruncationIsAnErrorAndLeavesNoOutput)
         const char* expected = len < 3 ? "Not a mirel1 file\n"
                                : len < 4 ? "Bad memory option (not 0..9)\n"
                                : len < 8 ? "Bad file size\n"
-                                         : "Corrupted file: damaged or cut short\n";
+                                         : "Corrupted file\n";
         ASSERT_EQ(r.out, expected) << len;
         ASSERT_FALSE(suite::fileExists(dir.file("out"))) << len;
     }
@@ -201,7 +201,7 @@ TEST(MirelDamage, FlippedBytesNeverCrash)
             EXPECT_EQ(suite::readFile(dir.file("out")).size(), data.size());
         } else {
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_EQ(r.out, "Corrupted file: damaged or cut short\n");
+            EXPECT_EQ(r.out, "Corrupted file\n");
         }
     }
 }

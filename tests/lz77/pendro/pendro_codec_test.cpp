@@ -144,13 +144,43 @@ TEST(PendroDecompressor, OverlappingCopiesRepeatTheirOwnOutput)
     }
 }
 
-TEST(PendroDecompressor, DistancesBeforeTheStartReadZeros)
+TEST(PendroDecompressor, MatchesBeforeTheStartStopTheDecoding)
 {
-    // A 24-bit match reaching 16 MiB back from the first byte.
-    const std::string stream = std::string("\x01" "ab", 3) + std::string("\xC3\xFF\xFF\xFF", 4) + std::string("\x00z", 2);
-    const Decoded d = decompress_all(stream);
-    EXPECT_EQ(d.data, std::string("ab") + std::string(4, '\0') + "z");
-    EXPECT_EQ(d.data, reference_decode(stream));
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::string decoded;  // what the tokens before the bad one give
+        bool refused;
+    };
+    const std::string ab("\x01" "ab", 3);
+    const Case cases[] = {
+        {"first token", std::string("\x80\x00\x10", 3), "", true},
+        {"one byte too far", ab + std::string("\x80\x00\x02", 3), "ab", true},
+        {"back to the first byte", ab + std::string("\x83\x00\x01", 3), "ababab", false},
+        {"16 MiB back", ab + std::string("\xC3\xFF\xFF\xFF", 4) + std::string("\x00z", 2), "ab", true},
+        {"near match", ab + std::string("\x40\x02", 2), "ab", true},
+    };
+    for (const Case& c : cases) {
+        for (size_t piece : {size_t{1}, size_t{3}, kMaxDecodeInput}) {
+            Decompressor d;
+            ASSERT_TRUE(d.allocate());
+            std::string out;
+            std::string pending;
+            uint64_t drained = 0;
+            for (size_t at = 0; at < c.stream.size(); at += piece) {
+                pending += c.stream.substr(at, piece);
+                pending.erase(0, d.decode(reinterpret_cast<const uint8_t*>(pending.data()), pending.size()));
+                d.drain(drained, [&](const uint8_t* p, size_t n) {
+                    out.append(reinterpret_cast<const char*>(p), n);
+                    return true;
+                });
+                drained = d.produced();
+            }
+            EXPECT_EQ(d.reaches_before_start(), c.refused) << c.name << " in pieces of " << piece;
+            EXPECT_EQ(out, c.decoded) << c.name;
+            EXPECT_EQ(out, reference_decode(c.stream)) << c.name;
+        }
+    }
 }
 
 TEST(PendroDecompressor, UnfinishedTokensAreLeftOver)

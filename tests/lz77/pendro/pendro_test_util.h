@@ -57,9 +57,9 @@ inline Decoded decompress_all(const std::string& stream, size_t piece = pendro::
     return result;
 }
 
-// Byte by byte, straight from the format's table; distances before the
-// start read zeros. Stops at an unfinished token; `used` gets the bytes of
-// the whole tokens before it.
+// Byte by byte, straight from the format's table. Stops at an unfinished
+// token and at a match that reaches before the start; `used` gets the
+// bytes of the whole tokens before it.
 inline std::string reference_decode(const std::string& stream, size_t* used = nullptr)
 {
     std::string out;
@@ -97,8 +97,10 @@ inline std::string reference_decode(const std::string& stream, size_t* used = nu
             length = t - 191;
             distance = ((byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3)) + 1;
         }
+        if (distance > out.size())
+            break;
         for (uint32_t k = 0; k < length; ++k)
-            out.push_back(out.size() >= distance ? out[out.size() - distance] : '\0');
+            out.push_back(out[out.size() - distance]);
         at += size;
     }
     if (used != nullptr)
