@@ -1,6 +1,7 @@
 #include "search/driver/text_file.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vornax {
@@ -16,6 +17,14 @@ LoadResult loadText(const char* path, unsigned char* buffer)
     LoadResult result;
     std::FILE* file = std::fopen(path, "rb");
     if (!file) {
+        result.status = LoadStatus::CannotOpen;
+        return result;
+    }
+    // A folder opens here for reading, and its end position is no byte
+    // count; it is no more a text than a missing file is.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
         result.status = LoadStatus::CannotOpen;
         return result;
     }

@@ -12,6 +12,7 @@
 
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -107,20 +108,26 @@ bool fits(const std::string& line, const std::string& tmpl, std::vector<uint64_t
 
 const std::string kSkipLine = "Skip-Performance(bigger-the-better): " + N + "%, " + N + " skips/iterations";
 
-TEST(VornaxProgram, EveryArgumentCountPrintsTheHeadingAndAMissingFileFails)
+// No text to load, whatever stands in its place: nothing, or a folder of its
+// name (which opens for reading here, with no byte count to take).
+TEST(VornaxProgram, EveryArgumentCountPrintsTheHeadingAndAMissingTextFails)
 {
     suite::TempDir empty;
-    for (size_t count : {0u, 1u, 2u, 3u, 5u}) {
-        suite::RunOptions o;
-        o.args.assign(count, "go");
-        o.workDir = empty.path();
-        o.stdinFromDevNull = true;
-        const suite::RunResult r = suite::runProgram("strstr_VORNAX", o);
-        EXPECT_EQ(r.exitCode, 1) << count;
-        const auto lines = linesOf(r.out);
-        expectHeading(lines);
-        ASSERT_EQ(lines.size(), kHeadingLines + 1) << r.out;
-        EXPECT_EQ(lines[kHeadingLines], "strstr_VORNAX: Can't open 'strstr_VORNAX.TXT' file.");
+    suite::TempDir withFolder;
+    ASSERT_EQ(mkdir(withFolder.file("strstr_VORNAX.TXT").c_str(), 0755), 0);
+    for (const suite::TempDir* dir : {&empty, &withFolder}) {
+        for (size_t count : {0u, 1u, 2u, 3u, 5u}) {
+            suite::RunOptions o;
+            o.args.assign(count, "go");
+            o.workDir = dir->path();
+            o.stdinFromDevNull = true;
+            const suite::RunResult r = suite::runProgram("strstr_VORNAX", o);
+            EXPECT_EQ(r.exitCode, 1) << dir->path() << " " << count;
+            const auto lines = linesOf(r.out);
+            expectHeading(lines);
+            ASSERT_EQ(lines.size(), kHeadingLines + 1) << r.out;
+            EXPECT_EQ(lines[kHeadingLines], "strstr_VORNAX: Can't open 'strstr_VORNAX.TXT' file.");
+        }
     }
 }
 
