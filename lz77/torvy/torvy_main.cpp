@@ -28,6 +28,17 @@ int print_usage()
     return 2;
 }
 
+// Whether a word reads as a number at all: after blanks and a sign, a digit.
+// The number itself is what leadingDecimal takes from it.
+bool names_a_number(const char* word)
+{
+    while (*word == ' ' || (*word >= '\t' && *word <= '\r'))
+        ++word;
+    if (*word == '+' || *word == '-')
+        ++word;
+    return *word >= '0' && *word <= '9';
+}
+
 // 0 / 0 on x86 yields a NaN with its sign bit set, which prints as "-nan";
 // the report means plain "not a number".
 float without_nan_sign(float v)
@@ -108,7 +119,9 @@ int torvy_main(int argc, char** argv)
     const int32_t start = platform::runtimeClock();
     const int32_t block_size = argc > 2 ? platform::leadingDecimal(argv[2]) : kDefaultBlockSize;
     const int32_t level = argc > 3 ? platform::leadingDecimal(argv[3]) : kDefaultLevel;
-    if (block_size < 1 || block_size > kMaxBlockSize) {
+    // A level that is no number would silently run as level 0; it is refused
+    // as a block size that is no number is.
+    if (block_size < 1 || block_size > kMaxBlockSize || (argc > 3 && !names_a_number(argv[3]))) {
         fclose(file);
         return print_usage();
     }

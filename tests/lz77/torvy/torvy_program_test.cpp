@@ -110,17 +110,40 @@ TEST(TorvyProgram, EmptyFileReportsNotANumber)
     EXPECT_TRUE(parse_report(r.out, rep)) << r.out;
 }
 
-TEST(TorvyProgram, UsageAndBadBlockSizesExitTwo)
+TEST(TorvyProgram, UsageAndBadBlockSizesOrLevelsExitTwo)
 {
     suite::TempDir dir;
     suite::writeFile(dir.file("in.txt"), "some text");
     const std::vector<std::vector<std::string>> cases = {
         {}, {"in.txt", "0"}, {"in.txt", "-4096"}, {"in.txt", "1073741825"}, {"in.txt", "lots"},
+        {"in.txt", "4096", "abc"}, {"in.txt", "4096", ""}, {"in.txt", "4096", "-"}, {"in.txt", "4096", " x1"},
     };
     for (const auto& args : cases) {
         const suite::RunResult r = run_torvy(dir, args);
-        EXPECT_EQ(r.exitCode, 2) << (args.size() > 1 ? args[1] : "no args");
-        EXPECT_EQ(r.out, kUsage);
+        std::string shown;
+        for (const std::string& a : args)
+            shown += "[" + a + "]";
+        EXPECT_EQ(r.exitCode, 2) << shown;
+        EXPECT_EQ(r.out, kUsage) << shown;
+    }
+}
+
+// Levels that are numbers, however written, still run.
+TEST(TorvyProgram, LevelsThatAreNumbersRun)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(5000, 4);
+    suite::writeFile(dir.file("in.txt"), data);
+    const struct {
+        const char* word;
+        int level;
+    } cases[] = {{"0", 0}, {" 3", 3}, {"+7", 7}, {"12x", 12}};
+    for (const auto& c : cases) {
+        const suite::RunResult r = run_torvy(dir, {"in.txt", "4096", c.word});
+        ASSERT_EQ(r.exitCode, 0) << c.word << ": " << r.out;
+        Report rep;
+        ASSERT_TRUE(parse_report(r.out, rep)) << r.out;
+        EXPECT_EQ(rep.compressed, expected_compressed(data, 4096, c.level)) << c.word;
     }
 }
 
