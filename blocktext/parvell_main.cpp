@@ -350,6 +350,13 @@ int decompress(const std::string& name, FILE* input, uint8_t* text, int32_t t0)
            fields.original_size, fields.pool_length);
     memset(decoding.data + payload, 0, kWideMoveSlack);
 
+    if (uint32_t bad_block = 0; !pool_in_order(decoding.data, fields, bad_block)) {
+        char why[128];
+        snprintf(why, sizeof why, "its pool is out of order: BB %" PRIu32 " is not above BB %" PRIu32, bad_block,
+                 bad_block - 1);
+        return invalid_qv(name, why);
+    }
+
     BB_Order = fields.order;
     uint32_t bad_triad = 0;
     uint32_t bad_index = 0;

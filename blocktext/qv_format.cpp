@@ -1,5 +1,7 @@
 #include "blocktext/qv_format.h"
 
+#include "blocktext/bb_pool.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -77,6 +79,24 @@ void encode_fields(const QvFields& fields, uint8_t out[kFieldsSize])
     out[0] = static_cast<uint8_t>(fields.order);
     write_le32(fields.original_size, out + 1);
     write_le32(fields.pool_length, out + 5);
+}
+
+bool pool_in_order(const uint8_t* pool, const QvFields& fields, uint32_t& bad_block)
+{
+    const uint32_t blocks = fields.pool_blocks();
+    if (blocks < 2)
+        return true;
+    const BlockKey key(fields.order);
+    uint64_t before = key(pool);
+    for (uint32_t k = 1; k < blocks; ++k) {
+        const uint64_t here = key(pool + size_t{k} * fields.order);
+        if (here <= before) {
+            bad_block = k;
+            return false;
+        }
+        before = here;
+    }
+    return true;
 }
 
 bool decode_payload(const uint8_t* payload, const QvFields& fields, uint8_t* text, uint32_t& bad_triad,

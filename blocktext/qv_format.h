@@ -54,6 +54,13 @@ std::string check_qv_start(const uint8_t* start, uint64_t file_size, QvFields& f
 // The 9 field bytes as written after the header.
 void encode_fields(const QvFields& fields, uint8_t out[kFieldsSize]);
 
+// Whether the pool of checked fields holds distinct blocks in ascending
+// byte order, as the compressor writes every pool. The format has no
+// checksum; this is the one check of the pool's bytes. False, with the
+// first block that is not above the one before it, otherwise. Needs 8
+// readable bytes from every block on.
+bool pool_in_order(const uint8_t* pool, const QvFields& fields, uint32_t& bad_block);
+
 // Rebuilds the text from the payload (pool, triads, literals) of checked
 // fields. The payload needs kWideMoveSlack readable bytes after it and
 // `text` room for original_size + kWideMoveSlack bytes. Returns false, with

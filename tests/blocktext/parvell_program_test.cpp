@@ -1,6 +1,7 @@
 // Parvell run as a user runs it: one file name, compress or decompress by
 // its extension, report lines on standard output.
 #include "blocktext/qv_format.h"
+#include "tests/blocktext/expected_pool.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,17 +58,7 @@ uint32_t le(const std::string& s, size_t at, int bytes)
     return v;
 }
 
-// The distinct 7-byte substrings of a text, sorted as unsigned bytes.
-std::string expected_pool(const std::string& text)
-{
-    std::set<std::string> grams;
-    for (size_t i = 0; i + 7 <= text.size(); ++i)
-        grams.insert(text.substr(i, 7));
-    std::string pool;
-    for (const std::string& g : grams)
-        pool += g;
-    return pool;
-}
+using parvell_test::expected_pool;
 
 // Checks every field of a QV file against the text it came from.
 void expect_qv_layout(const std::string& text, const std::string& qv, const std::string& bb)
@@ -306,6 +296,27 @@ TEST(ParvellProgram, DamagedQvFilesWriteNothing)
         bad[f.at] = f.to;
         expect_refused(bad, f.what);
     }
+    // The pool must hold distinct blocks in ascending order: two blocks
+    // swapped, one repeated, or one bit that lowers a block below the one
+    // before it.
+    std::string swapped = qv;
+    swapped.replace(279, 7, qv, 279 + 7, 7);
+    swapped.replace(279 + 7, 7, qv, 279, 7);
+    expect_refused(swapped, "pool blocks swapped");
+    const suite::RunResult r = run_parvell(dir, {"t.QV"});
+    EXPECT_TRUE(ends_with(r.out, "BBs pool size: " + std::to_string(pool_length) +
+                                     "\nParvell: t.QV is not a QV file that can be restored: its pool is out of "
+                                     "order: BB 1 is not above BB 0\n"))
+        << r.out;
+    std::string repeated = qv;
+    repeated.replace(279 + 14, 7, qv, 279 + 7, 7);
+    expect_refused(repeated, "pool block repeated");
+    // The last block begins with a letter, which becomes a digit.
+    const size_t last = 279 + pool_length - 7;
+    std::string lowered = qv;
+    lowered[last] = static_cast<char>(lowered[last] & ~0x40);
+    ASSERT_LT(lowered.compare(last, 7, qv, last - 7, 7), 0);
+    expect_refused(lowered, "pool block lowered by one bit");
     EXPECT_FALSE(suite::fileExists(dir.file("BB007.txt.QV")));
 }
 

@@ -2,9 +2,11 @@
 #include "blocktext/number_text.h"
 #include "blocktext/qv_format.h"
 #include "blocktext/qv_names.h"
+#include "tests/blocktext/expected_pool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,6 +139,76 @@ TEST(QvDecode, RebuildsTextsOfEveryOrderAndRejectsIndexesPastThePool)
         EXPECT_FALSE(decode_payload(payload.data(), fields, text.data(), bad_triad, bad_index));
         EXPECT_EQ(bad_index, 0x800003u);
     }
+}
+
+namespace {
+
+// The first block of a pool that is not above the one before it, by
+// comparing the blocks as byte strings; 0 when there is none.
+uint32_t first_out_of_order(const std::string& pool, uint32_t order)
+{
+    for (size_t k = 1; k < pool.size() / order; ++k)
+        if (pool.compare(k * order, order, pool, (k - 1) * order, order) <= 0)
+            return static_cast<uint32_t>(k);
+    return 0;
+}
+
+// pool_in_order over a copy with just the 8 readable bytes behind it.
+uint32_t pool_check(const std::string& pool, uint32_t order)
+{
+    std::vector<uint8_t> bytes(pool.begin(), pool.end());
+    bytes.resize(bytes.size() + 8);
+    const QvFields fields{order, 0, static_cast<uint32_t>(pool.size())};
+    uint32_t bad = 0;
+    return pool_in_order(bytes.data(), fields, bad) ? 0 : bad;
+}
+
+} // namespace
+
+TEST(QvPool, OnlyDistinctBlocksInAscendingByteOrderPass)
+{
+    for (uint32_t order = 1; order <= 8; ++order) {
+        // Blocks whose bytes lie on both sides of 0x80: the order is that of
+        // unsigned bytes.
+        std::string pool;
+        for (int k = 0; k < 4; ++k)
+            for (uint32_t b = 0; b < order; ++b)
+                pool.push_back(static_cast<char>(b + 1 == order ? 0x7E + k : 0x10 * b));
+        EXPECT_EQ(pool_check(pool, order), 0u) << order;
+        EXPECT_EQ(pool_check("", order), 0u);
+        EXPECT_EQ(pool_check(pool.substr(0, order), order), 0u);
+
+        std::string same = pool;
+        same.replace(2 * order, order, pool, order, order);
+        EXPECT_EQ(pool_check(same, order), 2u) << order;
+        std::string swapped = pool;
+        swapped.replace(0, order, pool, order, order);
+        swapped.replace(order, order, pool, 0, order);
+        EXPECT_EQ(pool_check(swapped, order), 1u) << order;
+        std::string last_low = pool;
+        last_low[last_low.size() - 1] = 0;
+        EXPECT_EQ(pool_check(last_low, order), 3u) << order;
+    }
+}
+
+// Every single bit flip in the pool of a text: refused exactly when the
+// pool is no longer strictly ascending, at the first block out of order.
+TEST(QvPool, BitFlipsThatBreakTheOrderAreFound)
+{
+    std::string text;
+    for (uint32_t seed = 1; text.size() < 300; seed = seed * 1103515245 + 12345)
+        text.push_back("ab cdefghij\r\n"[(seed >> 16) % 13]);
+    const std::string pool = parvell_test::expected_pool(text);
+    ASSERT_EQ(pool_check(pool, 7), 0u);
+    size_t refused = 0;
+    for (size_t bit = 0; bit < 8 * pool.size(); ++bit) {
+        std::string flipped = pool;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        const uint32_t bad = pool_check(flipped, 7);
+        EXPECT_EQ(bad, first_out_of_order(flipped, 7)) << "bit " << bit;
+        refused += bad != 0;
+    }
+    EXPECT_GT(refused, 0u);
 }
 
 TEST(BlockPool, DistinctBlocksInOrderWithTheIndexOfEveryWholeBlock)
