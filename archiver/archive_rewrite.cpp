@@ -7,6 +7,7 @@
 
 #include "platform/file_position.h"
 #include "platform/path_text.h"
+#include "platform/signal_cleanup.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -95,6 +96,10 @@ bool removeSegments(const SegmentList& records, size_t count, int64_t appendTota
         std::fprintf(stderr, "Moving segments in %s\n", settings.archiveName.c_str());
     std::vector<char> buffer(65536);
     bool writeFailed = false;
+    // From the first moved byte to the cut, the archive is valid only once
+    // the step is over: an interrupt waits for it, and then finds a valid
+    // archive without the new files.
+    platform::SignalsHeld held;
     for (const Move& m : moves) {
         if (settings.verbose)
             std::fprintf(stderr, "%s moved %1.0f..%1.0f -> %1.0f..%1.0f eob=%d\n", settings.archiveName.c_str(),
@@ -173,6 +178,8 @@ bool createArchive(const JobList& jobs)
         return false;
     }
     ::close(fd);
+    // an interrupt must not leave the unfinished archive beside the old one
+    const int signalSlot = platform::registerTempFileForSignals(temp.c_str());
     double total = 0;
     const bool ok = appendJobFiles(temp, jobs, total) && fileExists(temp);
     if (ok) {
@@ -185,8 +192,10 @@ bool createArchive(const JobList& jobs)
         if (ok)
             printSystemError(settings.archiveName.c_str());
         std::remove(temp.c_str());
+        platform::unregisterTempFileForSignals(signalSlot);
         return false;
     }
+    platform::unregisterTempFileForSignals(signalSlot);
     std::fprintf(stderr, "-> %1.0f, ", total);
     return true;
 }

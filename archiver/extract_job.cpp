@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +56,91 @@ std::string slashesToBackslashes(std::string name)
     return name;
 }
 
+
+// One spelling for each place on disk: "." steps and empty steps ("./",
+// ".\\", doubled separators) say nothing.
+std::string placeOnDisk(const std::string& name)
+{
+    std::string place;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t stop = name.find_first_of("/\\", start);
+        if (stop == std::string::npos)
+            stop = name.size();
+        const std::string step = name.substr(start, stop - start);
+        if (!step.empty() && step != ".") {
+            if (!place.empty())
+                place += '\\';
+            place += step;
+        }
+        start = stop + 1;
+    }
+    return place;
+}
+
+// Refuses a record with the rest of its file: continuation records follow
+// their head.
+void refuseFile(SegmentList& records, size_t head)
+{
+    records[head].refused = true;
+    for (size_t i = head + 1; i < records.size() && records[i].name.empty(); ++i)
+        records[i].refused = true;
+}
+
+// Writing the archive that the jobs read would destroy it, under any of
+// its names.
+void refuseTheArchive(SegmentList& records)
+{
+    struct stat archive {};
+    if (::stat(platform::toSystemPath(settings.archiveName).c_str(), &archive) != 0)
+        return;
+    for (size_t i = 0; i < records.size(); ++i) {
+        SegmentInfo& r = records[i];
+        struct stat st {};
+        if (r.name.empty() || !shouldExtract(r) || ::stat(platform::toSystemPath(r.name).c_str(), &st) != 0)
+            continue;
+        if (st.st_dev == archive.st_dev && st.st_ino == archive.st_ino) {
+            std::fprintf(stderr, "Output is the archive, NOT extracted: %s\n", r.name.c_str());
+            refuseFile(records, i);
+            settings.errorFlag = true;
+        }
+    }
+}
+
+// Two jobs must never write one file. Of the records that lead to one file
+// the last in archive order is extracted, as the later copy of a file
+// added twice; an earlier record of another stored file is reported.
+void refuseEarlierWriters(SegmentList& records, const std::vector<std::string>& storedNames)
+{
+    std::map<std::string, std::string> byPlace;              // place -> stored place
+    std::map<std::pair<dev_t, ino_t>, std::string> byInode;  // files that exist
+    for (size_t i = records.size(); i-- > 0;) {
+        SegmentInfo& r = records[i];
+        if (r.name.empty() || !shouldExtract(r))
+            continue;
+        const std::string place = placeOnDisk(r.name);
+        const std::string stored = placeOnDisk(storedNames[i]);
+        auto later = byPlace.find(place);
+        struct stat st {};
+        if (later == byPlace.end() && ::stat(platform::toSystemPath(r.name).c_str(), &st) == 0) {
+            const auto same = byInode.find({st.st_dev, st.st_ino});
+            if (same != byInode.end())
+                later = byPlace.find(same->second);
+        }
+        if (later == byPlace.end()) {
+            byPlace[place] = stored;
+            if (st.st_ino != 0)
+                byInode[{st.st_dev, st.st_ino}] = place;
+            continue;
+        }
+        if (later->second != stored) {
+            std::fprintf(stderr, "Duplicate name, NOT extracted: %s\n", r.name.c_str());
+            settings.errorFlag = true;
+        }
+        refuseFile(records, i);
+    }
+}
+
 } // namespace
 
 bool isUnsafeName(const std::string& name)
@@ -90,10 +175,13 @@ bool shouldExtract(const SegmentInfo& record)
     }
 }
 
-void prepareExtraction(SegmentList& records)
+void prepareExtraction(SegmentList& records, ExtractedFiles& files)
 {
     const size_t words = settings.words.size();
     const std::string out = settings.word(2);
+    std::vector<std::string> storedNames;
+    for (const SegmentInfo& r : records)
+        storedNames.push_back(r.name);
     // Names that come from the archive are checked; an output file the user
     // typed is the user's choice.
     for (SegmentInfo& r : records) {
@@ -135,21 +223,8 @@ void prepareExtraction(SegmentList& records)
         else
             r.refused = refused;
     }
-    // Two jobs must never write one file: the first record of a name wins.
-    std::set<std::string> writers;
-    refused = false;
-    for (SegmentInfo& r : records) {
-        if (!r.name.empty()) {
-            refused = false;
-            if (shouldExtract(r) && !writers.insert(r.name).second) {
-                std::fprintf(stderr, "Duplicate name, NOT extracted: %s\n", r.name.c_str());
-                refused = r.refused = true;
-                settings.errorFlag = true;
-            }
-        } else if (refused) {
-            r.refused = true;
-        }
-    }
+    refuseTheArchive(records);
+    refuseEarlierWriters(records, storedNames);
     for (const SegmentInfo& r : records) {
         if (r.name.empty() || r.refused || shouldExtract(r))
             continue;
@@ -160,6 +235,7 @@ void prepareExtraction(SegmentList& records)
         else if (!settings.force && r.status == '#')
             std::fprintf(stderr, "Differs, NOT extracted: %s\n", r.name.c_str());
     }
+    files.track(records);
 }
 
 void makeDirectories(const std::string& path)
@@ -175,7 +251,7 @@ void makeDirectories(const std::string& path)
     }
 }
 
-void extractJob(Job& job, const SegmentList& records)
+void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files)
 {
     FILE* archive = openFile(settings.archiveName, "rb");
     if (archive == nullptr) {
@@ -189,6 +265,8 @@ void extractJob(Job& job, const SegmentList& records)
     decompressor.setInput(&in);
     File out;
     std::string current = tempFileName(job.number);
+    // the file whose bytes are being decoded: a job may begin inside one
+    size_t head = fileHead(records, job.first);
     libtesk::Sha1 sha1;
     auto closeOutput = [&] {
         if (out.file != nullptr && !out.close()) {
@@ -196,67 +274,84 @@ void extractJob(Job& job, const SegmentList& records)
             raiseError("cannot write file");
         }
     };
-    for (size_t i = job.first; i < job.end; ++i) {
-        const SegmentInfo& r = records[i];
-        if (r.beginsBlock() && !decompressor.seekBlock(nullptr))
-            raiseError("block expected");
-        if (!decompressor.readSegmentName(nullptr))
-            raiseError("segment expected");
-        decompressor.readSegmentComment(nullptr);
-        const bool extract = shouldExtract(r);
-        if (i == job.first || !r.name.empty()) {
-            if (!r.name.empty())
-                current = r.name;
-            closeOutput();
-            if (extract) {
-                if (!r.name.empty())
-                    std::fprintf(stderr, "Extracting: %s\n", current.c_str());
-                makeDirectories(current);
-                out.file = createOutput(current);
-                if (out.file == nullptr) {
-                    printSystemError(current.c_str());
-                    raiseError("cannot create file");
+    try {
+        for (size_t i = job.first; i < job.end; ++i) {
+            const SegmentInfo& r = records[i];
+            if (r.beginsBlock() && !decompressor.seekBlock(nullptr))
+                raiseError("block expected");
+            if (!decompressor.readSegmentName(nullptr))
+                raiseError("segment expected");
+            decompressor.readSegmentComment(nullptr);
+            const bool extract = shouldExtract(r);
+            if (i == job.first || !r.name.empty()) {
+                closeOutput();
+                if (!r.name.empty()) {
+                    current = r.name;
+                    head = i;
+                }
+                if (extract) {
+                    if (!r.name.empty())
+                        std::fprintf(stderr, "Extracting: %s\n", current.c_str());
+                    makeDirectories(current);
+                    out.file = r.name.empty() ? createOutput(current) : files.open(i, r);
+                    if (out.file == nullptr) {
+                        printSystemError(current.c_str());
+                        raiseError("cannot create file");
+                    }
                 }
             }
-        }
-        decompressor.setOutput(extract ? &out : nullptr);
-        decompressor.setSha1(&sha1);
-        decompressor.decompressBytes(-1);
-        unsigned char trailer[21];
-        decompressor.readSegmentTrailer(reinterpret_cast<char*>(trailer));
-        const char* digest = sha1.digest();
-        if (trailer[0] == 1 && std::memcmp(digest, trailer + 1, 20) != 0) {
-            std::fprintf(stderr, "CHECKSUM ERROR: %s\n", current.c_str());
-            // reported, and the run must not end as a success
-            settings.errorFlag = true;
-        }
-    }
-    closeOutput();
-}
-
-void joinExtractedPieces(const JobList& jobs, const SegmentList& records)
-{
-    FileAppender appender;
-    std::string last;
-    for (const Job& job : jobs) {
-        for (size_t i = job.first; i < job.end; ++i) {
-            if (!shouldExtract(records[i]))
-                continue;
-            if (records[i].name.empty() && !last.empty())
-                appender.append(last, tempFileName(job.number));
-            break;
-        }
-        for (size_t i = job.end; i-- > job.first;) {
-            if (shouldExtract(records[i]) && !records[i].name.empty()) {
-                last = records[i].name;
-                break;
+            decompressor.setOutput(extract ? &out : nullptr);
+            decompressor.setSha1(&sha1);
+            decompressor.decompressBytes(-1);
+            unsigned char trailer[21];
+            decompressor.readSegmentTrailer(reinterpret_cast<char*>(trailer));
+            const char* digest = sha1.digest();
+            if (trailer[0] == 1 && std::memcmp(digest, trailer + 1, 20) != 0) {
+                std::fprintf(stderr, "CHECKSUM ERROR: %s\n", current.c_str());
+                // reported, and the run must not end as a success
+                settings.errorFlag = true;
             }
         }
+        closeOutput();
+    } catch (...) {
+        files.markFailed(head); // its piece in this job is not whole
+        throw;
     }
-    if (!appender.closeTarget() || appender.failed()) {
-        settings.errorFlag = true;
-        std::fprintf(stderr, "tesk error: cannot complete extracted files\n");
+}
+
+void joinExtractedPieces(const JobList& jobs, const SegmentList& records, ExtractedFiles& files)
+{
+    FileAppender appender;
+    size_t target = records.size(); // the file the appender has open
+    auto closeTarget = [&] {
+        if (target != records.size() && !appender.closeTarget())
+            files.markFailed(target);
+    };
+    for (const Job& job : jobs) {
+        size_t i = job.first;
+        while (i < job.end && !shouldExtract(records[i]))
+            ++i;
+        if (i == job.end || !records[i].name.empty())
+            continue;
+        // the job wrote a later piece of a file that an earlier job began
+        const size_t head = fileHead(records, i);
+        if (job.state != OK)
+            files.markFailed(head);
+        if (!files.opened(head) || files.failed(head)) {
+            files.markFailed(head);
+            continue;
+        }
+        if (head != target) {
+            closeTarget();
+            target = head;
+        }
+        const int failuresBefore = appender.failures();
+        appender.append(files.writePath(head), tempFileName(job.number));
+        if (appender.failures() != failuresBefore)
+            files.markFailed(head);
     }
+    closeTarget();
+    files.settle(records);
 }
 
 } // namespace tesk

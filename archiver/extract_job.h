@@ -1,4 +1,5 @@
 #pragma once
+#include "archiver/extracted_files.h"
 #include "archiver/job.h"
 #include "archiver/segment_info.h"
 
@@ -10,15 +11,17 @@ namespace tesk {
 bool shouldExtract(const SegmentInfo& record);
 
 // The x forms' name changes, the refusal of names that would land outside
-// the target, and the one-writer-per-output-file rule; then the
-// comparison with the disk and the messages before the jobs.
-void prepareExtraction(SegmentList& records);
+// the target; then the comparison with the disk, the refusal of an output
+// that is the archive itself and the one-writer-per-output-file rule, and
+// the messages before the jobs. files learns what will be extracted.
+void prepareExtraction(SegmentList& records, ExtractedFiles& files);
 
 // Decodes the job's blocks from the archive and writes the extracted files.
-void extractJob(Job& job, const SegmentList& records);
+void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files);
 
-// Appends pieces of files that continue across jobs to their files.
-void joinExtractedPieces(const JobList& jobs, const SegmentList& records);
+// Appends pieces of files that continue across jobs to their files, then
+// puts complete files in place and removes those that are not.
+void joinExtractedPieces(const JobList& jobs, const SegmentList& records, ExtractedFiles& files);
 
 // Creates every directory along path.
 void makeDirectories(const std::string& path);

@@ -8,19 +8,24 @@
 
 namespace tesk {
 
+void FileAppender::fail(const std::string& name)
+{
+    // printed where it happens, while errno still tells why
+    printSystemError(name.empty() ? "standard output" : name.c_str());
+    ++failures_;
+}
+
 bool FileAppender::closeTarget()
 {
-    bool ok = true;
+    const int before = failures_;
     if (target_ != stdout && target_ != nullptr) {
-        ok = std::ferror(target_) == 0;
-        ok = std::fclose(target_) == 0 && ok;
-    } else if (target_ == stdout) {
-        ok = std::fflush(stdout) == 0;
+        if (std::fclose(target_) != 0)
+            fail(targetName_);
+    } else if (target_ == stdout && std::fflush(stdout) != 0) {
+        fail(std::string());
     }
     target_ = stdout;
-    if (!ok)
-        failed_ = true;
-    return ok;
+    return failures_ == before && !targetFailed_;
 }
 
 int64_t FileAppender::append(const std::string& target, const std::string& source)
@@ -29,44 +34,46 @@ int64_t FileAppender::append(const std::string& target, const std::string& sourc
         std::fprintf(stderr, "Appending to %s from %s", target.c_str(), source.c_str());
     FILE* in = source.empty() ? stdin : openFile(source, "rb");
     if (in == nullptr) {
-        printSystemError(source.c_str());
-        failed_ = true;
+        fail(source);
         return 0;
     }
     if (target != targetName_ || target_ == nullptr) {
-        targetName_ = target;
         closeTarget();
+        targetName_ = target;
+        targetFailed_ = false;
         if (!target.empty()) {
             target_ = openFile(target, "ab");
             ++opens_;
         }
         if (target_ == nullptr) {
-            printSystemError(target.c_str());
+            fail(target);
             if (in != stdin)
                 std::fclose(in);
-            failed_ = true;
             targetName_.clear();
             target_ = stdout;
             return 0;
         }
     }
+    const int before = failures_;
     int64_t total = 0;
     char* data = reinterpret_cast<char*>(&buffer[0]);
     const size_t chunk = static_cast<size_t>(buffer.size());
     size_t n;
     while ((n = std::fread(data, 1, chunk, in)) > 0) {
         if (std::fwrite(data, 1, n, target_) != n) {
-            failed_ = true;
+            fail(target);
             break;
         }
         total += static_cast<int64_t>(n);
         if (settings.verbose)
             std::fprintf(stderr, ".");
     }
-    if (std::ferror(in))
-        failed_ = true;
-    if (std::fflush(target_) != 0)
-        failed_ = true;
+    if (failures_ == before && std::ferror(in))
+        fail(source);
+    if (failures_ == before && std::fflush(target_) != 0)
+        fail(target);
+    if (failures_ != before)
+        targetFailed_ = true;
     if (in != stdin) {
         std::fclose(in);
         deleteFile(source);

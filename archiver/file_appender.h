@@ -20,20 +20,26 @@ public:
     // Copies source (standard input when empty) to the end of target
     // (standard output when empty) and deletes source. Returns the bytes
     // copied; a file that does not open is reported and gives 0. A failed
-    // read or write sets failed().
+    // read or write is reported with the file's name and the system's
+    // reason, and counts in failures().
     int64_t append(const std::string& target, const std::string& source);
 
-    // Closes the current target; false when writing it failed.
+    // Closes the current target; false when writing to it failed.
     bool closeTarget();
-    bool failed() const { return failed_; }
+    bool failed() const { return failures_ > 0; }
+    // Failures so far: a caller tells which append failed by the change.
+    int failures() const { return failures_; }
     int64_t openCount() const { return opens_; }
 
 private:
     FILE* target_ = stdout;
     std::string targetName_;
     libtesk::Array<uint8_t> buffer;
-    bool failed_ = false;
+    int failures_ = 0;
+    bool targetFailed_ = false;  // a write to the current target failed
     int64_t opens_ = 0;
+
+    void fail(const std::string& name);
 };
 
 } // namespace tesk

@@ -34,6 +34,12 @@ int main(int argc, char** argv)
         code = 1;
     }
     platform::removePrivateTempDir();
-    std::fflush(stdout);
+    // The listing, the arrays and r's output are the result: losing them
+    // is a failure, also when only the final flush or close finds it.
+    const bool written = std::ferror(stdout) == 0;
+    if (std::fclose(stdout) != 0 || !written) {
+        tesk::printSystemError("standard output");
+        code = 1;
+    }
     return code;
 }

@@ -8,6 +8,10 @@
 
 #include "format/teskl_machine.h"
 
+#include "platform/path_text.h"
+#include "platform/replacing_output.h"
+#include "platform/same_file.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,29 +78,41 @@ void runConfig()
             std::exit(1);
         }
     }
-    File output(outName.empty() ? stdout : openFile(outName, "wb"));
-    if (output.file == nullptr) {
+    // Opening the output would empty the input before a byte of it is read.
+    if (!outName.empty() && platform::isSameFile(input, platform::toSystemPath(outName).c_str())) {
+        std::fprintf(stderr, "%s: output is the input file\n", outName.c_str());
+        std::exit(1);
+    }
+    // A file replaced only by the whole output: a run error leaves it as it was.
+    platform::ReplacingOutput replacing;
+    if (!outName.empty() && !replacing.open(platform::toSystemPath(outName))) {
         printSystemError(outName.c_str());
         std::exit(1);
     }
+    File output(outName.empty() ? stdout : replacing.stream());
     machine.setOutput(&output);
     int c;
     while ((c = getc_unlocked(input)) != EOF)
         machine.run(c);
+    const bool readFailed = std::ferror(input) != 0;
     if (!settings.runHcomp)
         machine.run(-1);
     machine.flushOutput();
     if (input != stdin)
         std::fclose(input);
-    bool ok;
-    if (output.file == stdout) {
-        ok = std::fflush(stdout) == 0 && !std::ferror(stdout);
-        output.file = nullptr;
-    } else {
-        ok = output.close();
+    // a failed write leaves the stream's error flag; a flush may not see it
+    const bool writeFailed = std::ferror(output.file) != 0;
+    output.file = nullptr; // closed below, by its owner
+    if (readFailed) {
+        printSystemError(inName.empty() ? "standard input" : inName.c_str());
+        raiseError("cannot read input");
     }
-    if (!ok)
+    if (outName.empty())
+        return; // standard output is checked as the program ends
+    if (writeFailed || !replacing.commit()) {
+        printSystemError(outName.c_str());
         raiseError("cannot write output");
+    }
 }
 
 } // namespace tesk

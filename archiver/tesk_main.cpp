@@ -123,8 +123,9 @@ int teskMain(int argc, const char* const* argv)
     if (!records.empty() && records[0].name.empty() && s.archiveName.size() > 5)
         records[0].name = s.archiveName.substr(0, s.archiveName.size() - 5);
 
+    ExtractedFiles extracted;
     if (command == 'x') {
-        prepareExtraction(records);
+        prepareExtraction(records, extracted);
     } else {
         for (SegmentInfo& r : records)
             for (char& c : r.name)
@@ -178,7 +179,7 @@ int teskMain(int argc, const char* const* argv)
     const bool storeNames = !(command == 'c' && s.words.size() == 2);
     runJobs(jobs, [&](Job& job) {
         if (command == 'x')
-            extractJob(job, records);
+            extractJob(job, records, extracted);
         else
             compressJob(job, records, storeNames);
     });
@@ -191,7 +192,7 @@ int teskMain(int argc, const char* const* argv)
 
     bool updateFailed = false;
     if (s.errorFlag) {
-        if (command == 'a' || command == 'u' || command == 'd')
+        if (command == 'c' || command == 'a' || command == 'u' || command == 'd')
             std::fprintf(stderr, "Archive %s not updated\n", s.archiveName.c_str());
     } else if (command == 'c') {
         updateFailed = !createArchive(jobs);
@@ -210,11 +211,11 @@ int teskMain(int argc, const char* const* argv)
         std::fprintf(stderr, "Archive %s not updated\n", s.archiveName.c_str());
     }
     if (command == 'x')
-        joinExtractedPieces(jobs, records);
+        joinExtractedPieces(jobs, records, extracted);
 
     deleteJobFiles(jobs);
     std::fprintf(stderr, "%1.0f seconds\n", std::difftime(std::time(nullptr), start));
-    return s.errorFlag ? 1 : 0;
+    return s.errorFlag || s.inputUnread ? 1 : 0;
 }
 
 } // namespace tesk

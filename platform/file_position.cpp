@@ -1,5 +1,6 @@
 #include "platform/file_position.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,14 +49,21 @@ bool reserveFileSpace(FILE* file, int64_t length)
     if (file == nullptr || length < 0 || std::fflush(file) != 0)
         return false;
     const int64_t limit = fileSizeLimit();
-    if (limit >= 0 && length > limit)
+    if (limit >= 0 && length > limit) {
+        errno = EFBIG;
         return false;
+    }
     const int64_t size = openFileSize(file);
     if (size < 0)
         return false;
     if (length <= size)
         return true;
-    return posix_fallocate(fileno(file), static_cast<off_t>(size), static_cast<off_t>(length - size)) == 0;
+    // posix_fallocate returns its error and leaves errno alone; callers
+    // print errno.
+    const int error = posix_fallocate(fileno(file), static_cast<off_t>(size), static_cast<off_t>(length - size));
+    if (error != 0)
+        errno = error;
+    return error == 0;
 }
 
 } // namespace platform

@@ -18,7 +18,7 @@ bool truncateFile(FILE* file, int64_t length);
 // when there is no limit.
 int64_t fileSizeLimit();
 // Makes sure the file can grow to length bytes: the space is reserved
-// (the file grows, zero-filled, when it was shorter). False when the
+// (the file grows, zero-filled, when it was shorter). False, errno set, when the
 // disk or the process's limit does not allow it.
 bool reserveFileSpace(FILE* file, int64_t length);
 

@@ -330,7 +330,7 @@ TEST(TeskExtract, TwoArchivedFilesOfOneBaseNameIntoADirectory)
     const suite::RunResult r = tesk(dir, {"-t2", "x", "arc", "flat/"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Duplicate name, NOT extracted: flat\\same\n"), std::string::npos) << r.err;
-    EXPECT_EQ(suite::readFile(dir.file("flat/same")), "from p");
+    EXPECT_EQ(suite::readFile(dir.file("flat/same")), "from q") << "the last in archive order";
 }
 
 TEST(TeskFullDisk, FailedUpdatesLeaveTheArchiveAsItWas)

@@ -1,0 +1,185 @@
+#include "archiver/extracted_files.h"
+
+#include "archiver/errors.h"
+#include "archiver/extract_job.h"
+#include "archiver/file_routines.h"
+#include "archiver/settings.h"
+
+#include "platform/path_text.h"
+#include "platform/signal_cleanup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tesk {
+
+size_t fileHead(const SegmentList& records, size_t i)
+{
+    while (i > 0 && records[i].name.empty())
+        --i;
+    return i;
+}
+
+ExtractedFiles::~ExtractedFiles()
+{
+    for (size_t k = 0; k < heads_.size(); ++k)
+        removeUnfinished(entries_[k]);
+}
+
+void ExtractedFiles::track(const SegmentList& records)
+{
+    heads_.clear();
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!records[i].name.empty() && shouldExtract(records[i]))
+            heads_.push_back(i);
+    entries_.reset(new Entry[heads_.size()]);
+}
+
+ExtractedFiles::Entry* ExtractedFiles::find(size_t head) const
+{
+    const auto it = std::lower_bound(heads_.begin(), heads_.end(), head);
+    if (it == heads_.end() || *it != head)
+        return nullptr;
+    return &entries_[static_cast<size_t>(it - heads_.begin())];
+}
+
+FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
+{
+    Entry* e = find(head);
+    if (e == nullptr || e->mode != Mode::None) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    e->path = platform::toSystemPath(record.name);
+    struct stat st {};
+    const bool exists = lstat(e->path.c_str(), &st) == 0;
+    int fd = -1;
+    Mode mode = Mode::Created;
+    if (record.status == '>' || !exists) {
+        // Missing when compared: made new, and never over a file that
+        // stands there now (one that could not be read, or one made since).
+        fd = ::open(e->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } else if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP; // a link at the name is never followed
+        return nullptr;
+    } else if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    } else if (S_ISREG(st.st_mode)) {
+        // Beside the old file, so that the final rename is atomic and the
+        // old one stays whole until the new one is.
+        std::string temp = directoryPrefix(e->path) + "." + baseName(e->path) + ".XXXXXX";
+        fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            fchmod(fd, st.st_mode & 07777);
+            e->temp = temp;
+            mode = Mode::Replacing;
+        }
+    } else {
+        // a device or FIFO cannot be renamed over: written as it stands
+        fd = ::open(e->path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        mode = Mode::InPlace;
+    }
+    if (fd < 0)
+        return nullptr;
+    struct stat made {};
+    fstat(fd, &made);
+    FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) {
+        const int saved = errno;
+        ::close(fd);
+        if (mode == Mode::Replacing)
+            unlink(e->temp.c_str());
+        else if (mode == Mode::Created)
+            unlink(e->path.c_str());
+        errno = saved;
+        return nullptr;
+    }
+    e->device = made.st_dev;
+    e->inode = made.st_ino;
+    if (mode == Mode::Created)
+        e->signalSlot = platform::registerTempFileForSignals(e->path.c_str());
+    else if (mode == Mode::Replacing)
+        e->signalSlot = platform::registerTempFileForSignals(e->temp.c_str());
+    e->mode = mode;
+    return f;
+}
+
+std::string ExtractedFiles::writePath(size_t head) const
+{
+    const Entry* e = find(head);
+    if (e == nullptr)
+        return std::string();
+    return e->mode == Mode::Replacing ? e->temp : e->path;
+}
+
+bool ExtractedFiles::opened(size_t head) const
+{
+    const Entry* e = find(head);
+    return e != nullptr && e->mode != Mode::None;
+}
+
+void ExtractedFiles::markFailed(size_t head)
+{
+    if (Entry* e = find(head))
+        e->failed.store(true);
+}
+
+bool ExtractedFiles::failed(size_t head) const
+{
+    const Entry* e = find(head);
+    return e != nullptr && e->failed.load();
+}
+
+void ExtractedFiles::removeUnfinished(Entry& e)
+{
+    if (e.mode == Mode::Replacing) {
+        unlink(e.temp.c_str());
+    } else if (e.mode == Mode::Created) {
+        // only the very file this run made, should the name have changed hands
+        struct stat st {};
+        if (lstat(e.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == e.device &&
+            st.st_ino == e.inode)
+            unlink(e.path.c_str());
+    }
+    forget(e);
+}
+
+void ExtractedFiles::forget(Entry& e)
+{
+    platform::unregisterTempFileForSignals(e.signalSlot);
+    e.signalSlot = -1;
+    e.mode = Mode::None;
+}
+
+bool ExtractedFiles::settle(const SegmentList& records)
+{
+    bool ok = true;
+    for (size_t k = 0; k < heads_.size(); ++k) {
+        Entry& e = entries_[k];
+        if (e.mode == Mode::None)
+            continue;
+        const std::string& name = records[heads_[k]].name;
+        if (e.failed.load()) {
+            ok = false;
+            removeUnfinished(e);
+            std::fprintf(stderr, "Incomplete, NOT extracted: %s\n", name.c_str());
+            continue;
+        }
+        if (e.mode == Mode::Replacing && std::rename(e.temp.c_str(), e.path.c_str()) != 0) {
+            ok = false;
+            printSystemError(name.c_str());
+            unlink(e.temp.c_str());
+        }
+        forget(e);
+    }
+    if (!ok)
+        settings.errorFlag = true;
+    return ok;
+}
+
+} // namespace tesk
