@@ -5,8 +5,11 @@
 #   suite_program(name SOURCES ... [LIBS ...])   an executable users run
 #   suite_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 #                                                a GoogleTest binary under CTest
-#   suite_fuzz(name SOURCES ... [LIBS ...] [CORPUS dir])
-#                                                a libFuzzer target (fuzz build)
+#   suite_fuzz(fuzz_<program>_<what> [SOURCES ...] [LIBS ...])
+#                                                a libFuzzer target (fuzz build):
+#                                                tests/fuzz/<name>.cpp and any
+#                                                further SOURCES, with its seeds
+#                                                in tests/fuzz/corpus/<name>/
 #   suite_bench(name SOURCES ... [LIBS ...])     a Google Benchmark binary
 
 if(SUITE_SANITIZE)
@@ -72,11 +75,20 @@ function(suite_test name)
 endfunction()
 
 function(suite_fuzz name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  # One form for every target, checked in every build, so that a target's
+  # program, source and seeds are found by its name alone.
+  if(NOT name MATCHES "^fuzz_(tesk|tarvik|strstr_vornax|parvell|grell|mirel1|torvy|pendro|haldor|rovance)_[a-z0-9_]+$")
+    message(FATAL_ERROR "fuzz target ${name}: name it fuzz_<program>_<what> in lower case")
+  endif()
+  set(source ${CMAKE_SOURCE_DIR}/tests/fuzz/${name}.cpp)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "fuzz target ${name}: ${source} is missing")
+  endif()
   if(NOT SUITE_FUZZ)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${source} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -87,8 +99,8 @@ function(suite_fuzz name)
   set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
   file(MAKE_DIRECTORY ${scratch})
   set(corpus)
-  if(A_CORPUS)
-    set(corpus ${A_CORPUS})
+  if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
   endif()
   add_test(NAME ${name}
            COMMAND ${name} -max_total_time=${SUITE_FUZZ_SECONDS} -timeout=20
