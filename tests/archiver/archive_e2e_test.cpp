@@ -280,7 +280,8 @@ TEST(TeskExtract, AFileInThreePiecesOnThreeJobs)
 TEST(TeskExtract, DamagedSegmentsAreReportedAndFailTheRun)
 {
     suite::TempDir dir;
-    suite::writeFile(dir.file("f"), suite::pseudoText(4000, 8));
+    const std::string bytes = suite::pseudoText(4000, 8);
+    suite::writeFile(dir.file("f"), bytes);
     ASSERT_EQ(tesk(dir, {"-m3", "c", "arc", "f"}).exitCode, 0);
     std::string archive = suite::readFile(dir.file("arc.tesk"));
     archive[archive.size() - 2] ^= 1; // last digest byte, before the end of block
@@ -289,6 +290,7 @@ TEST(TeskExtract, DamagedSegmentsAreReportedAndFailTheRun)
     const suite::RunResult r = tesk(dir, {"x", "arc"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("CHECKSUM ERROR: f\n"), std::string::npos);
+    EXPECT_EQ(suite::readFile(dir.file("f")), bytes) << "the file stays written";
 }
 
 TEST(TeskExtract, HostileNamesLandNowhereOutsideTheTarget)
