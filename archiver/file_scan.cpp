@@ -1,6 +1,8 @@
 #include "archiver/file_scan.h"
 
+#include "archiver/errors.h"
 #include "archiver/file_routines.h"
+#include "archiver/input_file.h"
 #include "archiver/settings.h"
 
 #include "format/sha1.h"
@@ -8,6 +10,7 @@
 #include "platform/directory_listing.h"
 #include "platform/path_text.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +23,17 @@ std::string internalName(std::string name)
         if (c == '/')
             c = '\\';
     return name;
+}
+
+// A file that is there but cannot be read keeps what the archive holds of
+// it: the status stays " " (not compared), and the command fails at its end.
+void reportUnread(SegmentList& records, size_t first, size_t last, int error)
+{
+    errno = error;
+    printSystemError(records[first].name.c_str());
+    settings.inputUnread = true;
+    for (size_t i = first; i < last; ++i)
+        records[i].status = ' ';
 }
 
 size_t fileEnd(const SegmentList& records, size_t first, size_t end)
@@ -39,17 +53,38 @@ int scanFiles(const std::string& pattern, FileNameMap& map)
     if (base.empty())
         return 0;
     std::vector<platform::DirectoryEntry> entries;
-    platform::listDirectory(platform::toSystemPath(prefix), base, entries);
+    if (!platform::listDirectory(platform::toSystemPath(prefix), base, entries)) {
+        // A folder that is not there matches nothing; one that cannot be
+        // read would leave its files out unseen.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            std::string folder = prefix.empty() ? "." : internalName(prefix);
+            if (folder.size() > 1 && folder.back() == '\\')
+                folder.pop_back();
+            printSystemError(folder.c_str());
+            settings.errorFlag = true;
+        }
+        return 0;
+    }
     int count = 0;
     for (const platform::DirectoryEntry& e : entries) {
-        if (e.type == platform::EntryType::RegularFile) {
+        using platform::EntryType;
+        using platform::LinkTarget;
+        const bool link = e.type == EntryType::SymbolicLink;
+        // A link is read as the open reads it: a link to a file is that
+        // file, under the link's name; one whose target is missing is a
+        // file that will not open, which the planning reports.
+        if (e.type == EntryType::RegularFile
+            || (link && (e.target == LinkTarget::File || e.target == LinkTarget::Missing))) {
             const std::string name = internalName(prefix + e.name);
             if (settings.verbose)
                 std::fprintf(stderr, "%s\n", name.c_str());
             map.names[name] = true;
             ++count;
-        } else if (e.type == platform::EntryType::Directory && settings.recurse) {
+        } else if (e.type == EntryType::Directory && settings.recurse) {
             count += scanFiles(prefix + e.name + "\\*", map);
+        } else if (link && e.target == LinkTarget::Directory && settings.recurse) {
+            // Never entered: a link to "." or to a parent would never end.
+            std::fprintf(stderr, "Link to a folder, not followed: %s\n", internalName(prefix + e.name).c_str());
         }
     }
     return count;
@@ -65,10 +100,23 @@ void compareWithFile(SegmentList& records, size_t first, size_t end, char status
     }
     if (records[first].name == ".")
         return;
-    FILE* file = openFile(records[first].name, "rb");
+    bool regular = false;
+    FILE* file = openInput(records[first].name, regular);
     if (file == nullptr) {
+        const int error = errno;
+        if (!isGone(records[first].name, error)) {
+            reportUnread(records, first, last, error);
+            return;
+        }
         for (size_t i = first; i < last; ++i)
             records[i].status = '>';
+        return;
+    }
+    if (!regular) {
+        // A FIFO or a device: reading it would wait or take its data.
+        std::fclose(file);
+        for (size_t i = first; i < last; ++i)
+            records[i].status = '?';
         return;
     }
     int verdict = 0;
@@ -99,6 +147,12 @@ void compareWithFile(SegmentList& records, size_t first, size_t end, char status
         if (verdict == 0 && std::fgetc(file) != EOF)
             verdict = 2;
     }
+    if (std::ferror(file)) {
+        const int error = errno;
+        std::fclose(file);
+        reportUnread(records, first, last, error);
+        return;
+    }
     std::fclose(file);
     const char result = verdict == 0 ? '=' : verdict == 1 ? '?' : '#';
     for (size_t i = first; i < last; ++i)
@@ -110,7 +164,9 @@ void applyAddRules(const SegmentList& records, FileNameMap& map)
     for (const SegmentInfo& r : records) {
         if (r.name.empty())
             continue;
-        if (r.status == '=') {
+        // "=": nothing to add. " " after a comparison: the file is there but
+        // could not be read; that was reported and its segments stay.
+        if (r.status == '=' || r.status == ' ') {
             const auto it = map.names.find(r.name);
             if (it != map.names.end())
                 it->second = false;

@@ -5,13 +5,17 @@
 
 namespace tesk {
 
-// Adds the regular files matching pattern (wildcards in its last part) to
-// map and returns their number; with -r, directories are walked too.
-// Symbolic links are never followed.
+// Adds the regular files matching pattern (wildcards in its last part,
+// '*' and '?' only) to map and returns their number; with -r, directories
+// are walked too. A link to a file counts as a file under the link's name;
+// a link to a folder is named on standard error and never entered. A
+// folder that cannot be read is reported and sets the error flag.
 int scanFiles(const std::string& pattern, FileNameMap& map);
 
 // Sets the status of one file's records [first, next named record or end):
-// the given status, or the result of comparing with the file on disk.
+// the given status, or the result of comparing with the file on disk (">"
+// only when the file is gone; one that is there but cannot be read is
+// reported, keeps " " and sets settings.inputUnread).
 void compareWithFile(SegmentList& records, size_t first, size_t end, char status);
 
 // The rules that turn statuses into the files to add (c, a, u).

@@ -28,7 +28,8 @@ struct Job {
 
 using JobList = std::vector<Job>;
 
-// Cuts the files to add into pieces appended to records (status "<").
+// Cuts the files to add into pieces appended to records (status "<"). A
+// file that cannot be opened is reported and sets the error flag.
 void planPieces(const FileNameMap& map, SegmentList& records);
 // Groups the new pieces, from index firstNew on, into compression jobs.
 void planCompressionJobs(const SegmentList& records, size_t firstNew, JobList& jobs);

@@ -3,6 +3,7 @@
 #include "archiver/errors.h"
 #include "archiver/extract_job.h"
 #include "archiver/file_routines.h"
+#include "archiver/input_file.h"
 #include "archiver/settings.h"
 
 namespace tesk {
@@ -31,17 +32,26 @@ void planPieces(const FileNameMap& map, SegmentList& records)
     for (const auto& [name, add] : map.names) {
         if (!add)
             continue;
-        FILE* file = openFile(name, "rb");
+        // A file asked for that cannot be read fails the command: an
+        // archive without it must not pass for the one the user asked for.
+        bool regular = false;
+        FILE* file = openInput(name, regular);
         if (file == nullptr) {
             printSystemError(name.c_str());
+            settings.errorFlag = true;
             continue;
         }
-        const int64_t size = fileSize(file);
-        std::fclose(file);
+        const int64_t size = regular ? fileSize(file) : -1;
         if (size < 0) {
-            printSystemError(name.c_str());
+            if (regular)
+                printSystemError(name.c_str());
+            else
+                std::fprintf(stderr, "%s: not a regular file\n", name.c_str());
+            std::fclose(file);
+            settings.errorFlag = true;
             continue;
         }
+        std::fclose(file);
         const int64_t pieceLength = settings.blockSize > 0 ? settings.blockSize : size;
         // An empty file still gives one piece, of length 0.
         for (int64_t offset = 0; offset == 0 || offset < size; offset += pieceLength) {

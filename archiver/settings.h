@@ -21,6 +21,9 @@ struct ProgramSettings {
     bool recurse = false;
     bool verbose = false;
     std::atomic<bool> errorFlag{false};
+    // A file that exists could not be read to compare: its archived
+    // segments stay, the rest of the command is done, and it exits with 1.
+    bool inputUnread = false;
     const char* hcompHeader = nullptr;
     const char* pcompHeader = nullptr;
     const char* preprocessCommand = nullptr;

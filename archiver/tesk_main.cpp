@@ -192,7 +192,7 @@ int teskMain(int argc, const char* const* argv)
 
     bool updateFailed = false;
     if (s.errorFlag) {
-        if (command == 'a' || command == 'u' || command == 'd')
+        if (command == 'c' || command == 'a' || command == 'u' || command == 'd')
             std::fprintf(stderr, "Archive %s not updated\n", s.archiveName.c_str());
     } else if (command == 'c') {
         updateFailed = !createArchive(jobs);
@@ -215,7 +215,7 @@ int teskMain(int argc, const char* const* argv)
 
     deleteJobFiles(jobs);
     std::fprintf(stderr, "%1.0f seconds\n", std::difftime(std::time(nullptr), start));
-    return s.errorFlag ? 1 : 0;
+    return s.errorFlag || s.inputUnread ? 1 : 0;
 }
 
 } // namespace tesk

@@ -52,6 +52,23 @@ std::string listedChecksum(const std::string& bytes)
     return text;
 }
 
+std::map<std::string, std::string> listedRows(const std::string& listing)
+{
+    // "%6s%12.0f%12.0f " then 8 checksum characters, a blank, the status
+    // and the name; two header lines come first.
+    constexpr size_t checksumAt = 6 + 12 + 12 + 1;
+    constexpr size_t nameAt = checksumAt + 8 + 2;
+    std::map<std::string, std::string> rows;
+    std::istringstream in(listing);
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(in, line); ++header) {
+    }
+    while (std::getline(in, line))
+        if (line.size() > nameAt)
+            rows[line.substr(nameAt)] = line.substr(checksumAt, 8);
+    return rows;
+}
+
 int countLines(const std::string& text, const std::string& needle)
 {
     std::istringstream in(text);

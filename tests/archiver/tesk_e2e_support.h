@@ -24,6 +24,10 @@ Tree readTree(const std::string& root);
 // The first 8 hex digits of a file's SHA-1, as the listing shows them.
 std::string listedChecksum(const std::string& bytes);
 
+// The rows of a listing (l's standard output): stored name -> the 8 hex
+// digits of its checksum (blanks when it has none).
+std::map<std::string, std::string> listedRows(const std::string& listing);
+
 // Number of lines of text that contain needle.
 int countLines(const std::string& text, const std::string& needle);
 

@@ -1,0 +1,282 @@
+// tesk on files that are there but cannot be read, and on names that look
+// like wildcards: a user's file is never dropped from an archive, never
+// taken for another, and a file that could not be read never passes for
+// success.
+#include "tesk_e2e_support.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using tesk_test::listedChecksum;
+using tesk_test::listedRows;
+using tesk_test::readTree;
+using tesk_test::tesk;
+using tesk_test::Tree;
+using tesk_test::writeTree;
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+// Root reads a file whatever its mode, so as root every run drops to an
+// ordinary user in a forked child; the tree is handed to that user first,
+// so that it may still write the archive and its temporary files.
+void handToUser(const suite::TempDir& dir)
+{
+    if (geteuid() != 0)
+        return;
+    ASSERT_EQ(lchown(dir.path().c_str(), kNobody, kNobody), 0);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+        ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
+}
+
+void writeAll(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+suite::RunResult teskAsUser(const suite::TempDir& dir, const std::vector<std::string>& args)
+{
+    if (geteuid() != 0)
+        return tesk(dir, args);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(99);
+        const suite::RunResult r = tesk(dir, args);
+        writeAll(pipeFds[1], std::to_string(r.exitCode) + " " + std::to_string(r.signal) + " "
+                                 + std::to_string(r.timedOut) + " " + std::to_string(r.out.size()) + "\n"
+                                 + r.out + r.err);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    suite::RunResult r;
+    const size_t eol = text.find('\n');
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || eol == std::string::npos) {
+        ADD_FAILURE() << "the child that runs as an ordinary user failed";
+        return r;
+    }
+    int timedOut = 0;
+    size_t outSize = 0;
+    std::sscanf(text.c_str(), "%d %d %d %zu", &r.exitCode, &r.signal, &timedOut, &outSize);
+    r.timedOut = timedOut != 0;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_FALSE(r.timedOut);
+    r.out = text.substr(eol + 1, outSize);
+    r.err = text.substr(eol + 1 + outSize);
+    return r;
+}
+
+bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+// What stands at a path, as far as a run could have changed it.
+std::string whatIsAt(const std::string& path)
+{
+    if (fs::is_symlink(path))
+        return "link to " + fs::read_symlink(path).string();
+    if (fs::is_directory(path))
+        return "folder";
+    return "file of " + std::to_string(fs::file_size(path)) + " bytes, mode "
+           + std::to_string(static_cast<int>(fs::status(path).permissions()));
+}
+
+// What stands at a.txt's name instead of a file that can be read, and the
+// system's text for it. A folder named without -r is no file to add.
+struct Unreadable {
+    const char* how;
+    const char* error;
+    void (*make)(const std::string& path);
+    bool namedIsAFile = true;
+};
+
+const Unreadable kUnreadable[] = {
+    {"no read permission", "Permission denied", [](const std::string& p) { fs::permissions(p, fs::perms::none); }},
+    {"a folder", "Is a directory",
+     [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+     },
+     false},
+    {"a link to nothing", "No such file or directory",
+     [](const std::string& p) {
+         fs::remove(p);
+         fs::create_symlink("nowhere", p);
+     }},
+    {"a link to itself", "Too many levels of symbolic links",
+     [](const std::string& p) {
+         fs::remove(p);
+         fs::create_symlink("a.txt", p);
+     }},
+};
+
+// u compares every archived file: one that is there but cannot be read is
+// reported and keeps its segments, the rest is updated, and u exits with 1.
+// x leaves it as it is.
+TEST(TeskUnreadable, AnArchivedFileThatCannotBeReadIsKeptAndFailsTheRun)
+{
+    for (const Unreadable& u : kUnreadable) {
+        SCOPED_TRACE(u.how);
+        suite::TempDir dir;
+        writeTree(dir.path(), {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}});
+        handToUser(dir);
+        ASSERT_EQ(teskAsUser(dir, {"-m3", "c", "arc", "a.txt", "b.txt", "c.txt"}).exitCode, 0);
+        suite::writeFile(dir.file("b.txt"), "beta, changed");
+        fs::remove(dir.file("c.txt"));
+        u.make(dir.file("a.txt"));
+        handToUser(dir);
+
+        const suite::RunResult updated = teskAsUser(dir, {"-m3", "u", "arc"});
+        EXPECT_EQ(updated.exitCode, 1) << updated.err;
+        EXPECT_TRUE(has(updated.err, std::string("\na.txt: ") + u.error + "\n")) << updated.err;
+        EXPECT_FALSE(has(updated.err, "Deleted from archive: a.txt")) << updated.err;
+        EXPECT_TRUE(has(updated.err, "Deleted from archive: c.txt\n")) << updated.err;
+        const std::map<std::string, std::string> rows = listedRows(tesk(dir, {"l", "arc"}).out);
+        const std::map<std::string, std::string> want = {{"a.txt", listedChecksum("alpha")},
+                                                         {"b.txt", listedChecksum("beta, changed")}};
+        EXPECT_EQ(rows, want);
+
+        // a names it: nothing to add, the archive stays, and the run fails
+        const std::string archive = suite::readFile(dir.file("arc.tesk"));
+        const suite::RunResult added = teskAsUser(dir, {"-m3", "a", "arc", "a.txt"});
+        EXPECT_EQ(added.exitCode, u.namedIsAFile ? 1 : 0) << added.err;
+        EXPECT_EQ(has(added.err, std::string("\na.txt: ") + u.error + "\n"), u.namedIsAFile) << added.err;
+        EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), archive);
+
+        const std::string standing = whatIsAt(dir.file("a.txt"));
+        for (const char* force : {"", "-f"}) {
+            std::vector<std::string> args = {"x", "arc"};
+            if (*force)
+                args.insert(args.begin(), force);
+            const suite::RunResult extracted = teskAsUser(dir, args);
+            EXPECT_EQ(extracted.exitCode, 1) << force << extracted.err;
+            EXPECT_TRUE(has(extracted.err, std::string("\na.txt: ") + u.error + "\n")) << extracted.err;
+            EXPECT_EQ(whatIsAt(dir.file("a.txt")), standing);
+        }
+    }
+}
+
+// A FIFO at an archived name is neither read nor waited on: it cannot be
+// compared, and it cannot be stored either.
+TEST(TeskUnreadable, AFifoAtAnArchivedNameIsNotWaitedOn)
+{
+    suite::TempDir dir;
+    writeTree(dir.path(), {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    ASSERT_EQ(tesk(dir, {"-m3", "c", "arc", "a.txt", "b.txt"}).exitCode, 0);
+    const std::string archive = suite::readFile(dir.file("arc.tesk"));
+    fs::remove(dir.file("a.txt"));
+    ASSERT_EQ(mkfifo(dir.file("a.txt").c_str(), 0644), 0);
+    const suite::RunResult r = tesk(dir, {"-m3", "u", "arc"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(has(r.err, "a.txt: not a regular file\n")) << r.err;
+    EXPECT_TRUE(has(r.err, "Archive arc.tesk not updated\n")) << r.err;
+    EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), archive);
+    const suite::RunResult x = tesk(dir, {"x", "arc"});
+    EXPECT_TRUE(has(x.err, "Cannot compare, NOT extracted: a.txt\n")) << x.err;
+}
+
+// c, a and u with a file to store that cannot be opened, or a folder to
+// walk that cannot be read: the command fails and the archive is the one
+// that was there before.
+TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedLeavesTheArchiveAsItWas)
+{
+    suite::TempDir dir;
+    writeTree(dir.path(), {{"old.txt", "an archived file"}, {"new.txt", "a new file"}, {"a.txt", "unreadable"},
+                           {"in/a.txt", "unreadable"}, {"in/b.txt", "fine"}, {"lock/secret/s.txt", "hidden"},
+                           {"lock/open.txt", "fine"}});
+    handToUser(dir);
+    ASSERT_EQ(teskAsUser(dir, {"-m3", "c", "arc", "old.txt"}).exitCode, 0);
+    const std::string before = suite::readFile(dir.file("arc.tesk"));
+    fs::permissions(dir.file("a.txt"), fs::perms::none);
+    fs::permissions(dir.file("in/a.txt"), fs::perms::none);
+    fs::permissions(dir.file("lock/secret"), fs::perms::none);
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"c", "arc", "a.txt"}, "a.txt: Permission denied\n"},
+        {{"c", "arc", "new.txt", "a.txt"}, "a.txt: Permission denied\n"},
+        {{"a", "arc", "a.txt"}, "a.txt: Permission denied\n"},
+        {{"a", "arc", "new.txt", "a.txt"}, "a.txt: Permission denied\n"},
+        {{"u", "arc", "a.txt"}, "a.txt: Permission denied\n"},
+        {{"-r", "a", "arc", "in"}, "in\\a.txt: Permission denied\n"},
+        {{"-r", "c", "arc", "lock"}, "lock\\secret: Permission denied\n"},
+        {{"-r", "u", "arc", "lock"}, "lock\\secret: Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-m3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const suite::RunResult r = teskAsUser(dir, args);
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(has(r.err, c.error)) << r.err;
+        EXPECT_TRUE(has(r.err, "Archive arc.tesk not updated\n")) << r.err;
+        EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), before);
+    }
+    fs::permissions(dir.file("lock/secret"), fs::perms::owner_all);
+    fs::permissions(dir.file("a.txt"), fs::perms::owner_read);
+    fs::permissions(dir.file("in/a.txt"), fs::perms::owner_read);
+    EXPECT_EQ(readTree(dir.path()).size(), 8u) << "no temporary files left behind";
+}
+
+// '*' and '?' are the only wildcards: brackets in a name match themselves,
+// for the files c stores and for the ones d deletes.
+TEST(TeskWildcards, OnlyStarAndQuestionMarkAreWildcards)
+{
+    suite::TempDir dir;
+    const Tree tree = {{"x[1].txt", "bracketed"}, {"x1.txt", "plain"}, {"xa.txt", "letter"}};
+    writeTree(dir.path(), tree);
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {"x[1].txt", {"x[1].txt"}},
+        {"x[*", {"x[1].txt"}},
+        {"x?.txt", {"x1.txt", "xa.txt"}},
+        {"x*.txt", {"x1.txt", "x[1].txt", "xa.txt"}},
+        {"x[a-z].txt", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        fs::remove(dir.file("b.tesk"));
+        const suite::RunResult r = tesk(dir, {"-m3", "c", "b", c.pattern});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::map<std::string, std::string> want;
+        for (const std::string& name : c.stored)
+            want[name] = listedChecksum(tree.at(name));
+        EXPECT_EQ(listedRows(tesk(dir, {"l", "b"}).out), want);
+    }
+
+    ASSERT_EQ(tesk(dir, {"-m3", "c", "b", "x1.txt", "x[1].txt", "xa.txt"}).exitCode, 0);
+    const suite::RunResult d = tesk(dir, {"d", "b", "x[1].txt"});
+    EXPECT_EQ(d.exitCode, 0) << d.err;
+    EXPECT_TRUE(has(d.err, "Deleted from archive: x[1].txt\n")) << d.err;
+    const std::map<std::string, std::string> left = {{"x1.txt", listedChecksum("plain")},
+                                                     {"xa.txt", listedChecksum("letter")}};
+    EXPECT_EQ(listedRows(tesk(dir, {"l", "b"}).out), left);
+}
+
+} // namespace
