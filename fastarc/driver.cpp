@@ -13,12 +13,16 @@
 #include "fastarc/thread_buffers.h"
 #include "platform/console_test.h"
 #include "platform/full_path.h"
+#include "platform/same_file.h"
 #include "platform/tick_counter.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvik {
@@ -137,6 +141,32 @@ int run_decompression()
     return 0;
 }
 
+// The archive file: never one that stands there without -f, never the file
+// being archived or standard input (writing it would destroy the data
+// before it is read), and with -f the old file is replaced only once the
+// new archive is complete. The file about to be replaced is noted in
+// identity, so that the walk does not archive it.
+void open_destination_archive(const std::string& destination, const std::string& source,
+                              ArchiveIdentity& identity)
+{
+    // Anything under the name counts, also a file that cannot be read.
+    struct stat st {};
+    const bool exists = lstat(destination.c_str(), &st) == 0;
+    if (exists && !settings.overwrite)
+        fatal("Destination file '%s' already exists", destination.c_str());
+    const bool is_input = settings.from_stdin ? platform::isSameFile(STDIN_FILENO, destination.c_str())
+                                              : platform::isSameFile(source.c_str(), destination.c_str());
+    if (is_input)
+        fatal("Destination file '%s' is also the source - aborted", destination.c_str());
+    if (exists && stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        identity.files.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    if (!aopen_write(destination, settings.overwrite)) {
+        if (errno == EEXIST)
+            fatal("Destination file '%s' already exists", destination.c_str());
+        fatal("Error creating destination file '%s' - aborted", destination.c_str());
+    }
+}
+
 int run_compression()
 {
     const int first = settings.first;
@@ -145,26 +175,25 @@ int run_compression()
         aio_reserve(static_cast<size_t>(settings.chunk_size + kChunkSlack));
 
     const std::string destination = settings.to_stdout ? std::string() : args.back();
+    const std::string& source = args[first + 1];
+    ArchiveIdentity identity;
     if (settings.to_stdout) {
         if (!aopen_write("<stdout>"))
             fatal("Error creating destination file '%s' - aborted", "<stdout>");
     } else {
-        if (file_exists(destination) && !settings.overwrite)
-            fatal("Destination file '%s' already exists", destination.c_str());
-        if (!aopen_write(destination))
-            fatal("Error creating destination file '%s' - aborted", destination.c_str());
+        open_destination_archive(destination, source, identity);
     }
     if (awrite(reinterpret_cast<const uint8_t*>(kMagic), 8) != 8)
         fatal("Disk full while writing destination file");
     awrite_u64(settings.chunk_size);
 
-    const std::string& source = args[first + 1];
     if (settings.from_stdin) {
         compress_entry("<stdin>", source);
     } else {
-        ArchiveIdentity identity;
         identity.full_path = platform::fullPath(destination);
-        identity.has_file_id = destination_identity(identity.device, identity.inode);
+        FileId written_id;
+        if (destination_identity(written_id.device, written_id.inode))
+            identity.files.push_back(written_id);
         set_archive_identity(identity);
         const SourcePattern split = split_source_pattern(source);
         if (!split.pattern.empty())

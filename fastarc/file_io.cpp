@@ -2,12 +2,16 @@
 
 #include "fastarc/messages.h"
 #include "fastarc/settings.h"
+#include "platform/replacing_output.h"
+#include "platform/signal_cleanup.h"
 #include "platform/unbuffered_file.h"
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,8 +66,77 @@ int dest_fd = -1;
 bool dest_direct = false;
 bool dest_is_stdout = false;
 bool dest_open = false;
-std::string dest_name;
 std::atomic<uint64_t> written{0};
+
+// A destination that replaces an existing file goes through a temporary
+// file; a new one is made in place and remembered by folder, name and
+// identity, so that clean-up removes it only while its name still leads to
+// the very file this run created.
+platform::ReplacingOutput replacement;
+bool dest_replacing = false;
+int created_folder = AT_FDCWD;  // a copy of the folder's descriptor, or AT_FDCWD
+std::string created_name;
+dev_t created_device = 0;
+ino_t created_inode = 0;
+int created_signal_slot = -1;
+
+void forget_created()
+{
+    if (created_folder >= 0)
+        close(created_folder);
+    created_folder = AT_FDCWD;
+    platform::unregisterTempFileForSignals(created_signal_slot);
+    created_signal_slot = -1;
+}
+
+void remove_created()
+{
+    struct stat st {};
+    const int folder = created_folder;
+    if (fstatat(folder, created_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == created_device && st.st_ino == created_inode)
+        unlinkat(folder, created_name.c_str(), 0);
+    forget_created();
+}
+
+bool create_new(int dir_fd, const std::string& name, const std::string& shown)
+{
+    dest_fd = platform::createNewSequentialWriteAt(dir_fd, name, settings.unbuffered, dest_direct);
+    if (dest_fd < 0)
+        return false;
+    struct stat st {};
+    fstat(dest_fd, &st);
+    created_device = st.st_dev;
+    created_inode = st.st_ino;
+    int folder = AT_FDCWD;
+    if (dir_fd != AT_FDCWD && (folder = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0)) < 0) {
+        const int saved = errno;
+        close(dest_fd);
+        dest_fd = -1;
+        unlinkat(dir_fd, name.c_str(), 0);
+        errno = saved;
+        return false;
+    }
+    created_folder = folder;
+    created_name = name;
+    created_signal_slot = platform::registerTempFileForSignals(shown.c_str());
+    return true;
+}
+
+bool replace_existing(int dir_fd, const std::string& name, const std::string& shown)
+{
+    // A path too long for the system (with the temporary file's longer
+    // name beside it) is reached through the open folder.
+    const std::string target = dir_fd == AT_FDCWD || shown.size() + 16 < PATH_MAX
+                                   ? shown
+                                   : "/proc/self/fd/" + std::to_string(dir_fd) + "/" + name;
+    if (!replacement.open(target))
+        return false;
+    dest_replacing = true;
+    dest_fd = fileno(replacement.stream());
+    dest_direct = settings.unbuffered && !replacement.writesInPlace() && platform::enterDirectMode(dest_fd);
+    return true;
+}
 
 // One read: what it delivers, 0 at the end. A failing read is a failure of
 // the run, never an early end of the data.
@@ -201,7 +274,16 @@ bool aopen_read(const std::string& name)
         source_direct = false;
         return true;
     }
-    source_fd = platform::openSequentialRead(name, settings.unbuffered, source_direct);
+    return aopen_read_at(AT_FDCWD, name, name);
+}
+
+bool aopen_read_at(int dir_fd, const std::string& name, const std::string& shown)
+{
+    lookahead_count = 0;
+    ahead_pos = 0;
+    ahead_len = 0;
+    source_name = shown;
+    source_fd = platform::openSequentialReadAt(dir_fd, name, settings.unbuffered, source_direct);
     return source_fd >= 0;
 }
 
@@ -250,10 +332,10 @@ void aclose_read()
     source_fd = -1;
 }
 
-bool is_source_file(const std::string& path)
+bool is_source_file(int dir_fd, const std::string& name)
 {
     struct stat source {}, target {};
-    return source_fd >= 0 && fstat(source_fd, &source) == 0 && stat(path.c_str(), &target) == 0 &&
+    return source_fd >= 0 && fstat(source_fd, &source) == 0 && fstatat(dir_fd, name.c_str(), &target, 0) == 0 &&
            source.st_dev == target.st_dev && source.st_ino == target.st_ino;
 }
 
@@ -265,20 +347,34 @@ uint64_t source_size()
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool aopen_write(const std::string& name)
+bool aopen_write(const std::string& name, bool replace)
 {
-    dest_name = name;
+    if (name != "<stdout>")
+        return aopen_write_at(AT_FDCWD, name, name, replace);
     written.store(0, std::memory_order_relaxed);
     pending_count = 0;
     gathered_count = 0;
-    dest_is_stdout = name == "<stdout>";
-    if (dest_is_stdout) {
-        dest_fd = STDOUT_FILENO;
-        dest_direct = false;
-        return true;
-    }
-    dest_fd = platform::createSequentialWrite(name, settings.unbuffered, dest_direct);
-    dest_open = dest_fd >= 0;
+    dest_is_stdout = true;
+    dest_replacing = false;
+    dest_fd = STDOUT_FILENO;
+    dest_direct = false;
+    return true;
+}
+
+bool aopen_write_at(int dir_fd, const std::string& name, const std::string& shown, bool replace)
+{
+    written.store(0, std::memory_order_relaxed);
+    pending_count = 0;
+    gathered_count = 0;
+    dest_is_stdout = false;
+    dest_replacing = false;
+    struct stat st {};
+    const bool exists = fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replace && exists)
+        dest_open = replace_existing(dir_fd, name, shown);
+    else
+        dest_open = create_new(dir_fd, name, shown) ||
+                    (replace && errno == EEXIST && replace_existing(dir_fd, name, shown));
     return dest_open;
 }
 
@@ -325,9 +421,20 @@ bool aclose_write()
         if (ok && !dest_direct)
             platform::dropCachedPages(dest_fd);
     }
+    if (dest_replacing) {
+        // A failed commit has removed its temporary file; the old file stands.
+        if (!ok)
+            return false;
+        dest_fd = -1;
+        if (!replacement.commit())
+            return false;
+        dest_open = false;
+        return true;
+    }
     const bool closed = close(dest_fd) == 0;
     dest_fd = -1;
     if (ok && closed) {
+        forget_created();
         dest_open = false;
         return true;
     }
@@ -353,12 +460,18 @@ void discard_destination()
 {
     if (!dest_open || dest_is_stdout)
         return;
+    gathered_count = 0;
+    pending_count = 0;
+    dest_open = false;
+    if (dest_replacing) {
+        dest_fd = -1;
+        replacement.abandon();
+        return;
+    }
     if (dest_fd >= 0)
         close(dest_fd);
     dest_fd = -1;
-    gathered_count = 0;
-    unlink(dest_name.c_str());
-    dest_open = false;
+    remove_created();
 }
 
 } // namespace tarvik

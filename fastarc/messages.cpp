@@ -58,8 +58,12 @@ void fatal(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    if (fatal_handler != nullptr)
+    if (fatal_handler != nullptr) {
+        // A handler that throws goes on in this process: what the failed run
+        // was writing must be gone first, as it would be at the exit.
+        discard_destination();
         fatal_handler(message);
+    }
     // A worker may fail while others are still running: only the first
     // failure is reported, and nobody else must touch the destination.
     if (fatal_entered.test_and_set()) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 
 namespace tarvik {
@@ -225,27 +226,9 @@ int compress_workers_needed()
     return chunks < static_cast<uint64_t>(settings.thread_count) ? static_cast<int>(chunks) : settings.thread_count;
 }
 
-} // namespace
-
-uint64_t restored_in_file()
+// The file just opened as the source: its records, through the workers.
+void compress_open_source(const std::string& name)
 {
-    return restored;
-}
-
-void set_restored_in_file(uint64_t value)
-{
-    restored = value;
-}
-
-void compress_entry(std::string path, std::string name)
-{
-    if (!aopen_read(path)) {
-        if (settings.continue_on_error && path != "<stdin>") {
-            print_msg(4, "%s%s: Error opening source file '%s' - skipped\n", kClearLine, "tarvik", path.c_str());
-            return;
-        }
-        fatal("Error opening source file '%s' - aborted", path.c_str());
-    }
     print_msg(2, "%s    %s\n", kClearLine, name.c_str());
     show_progress("c", true);
     write_entry_record(kTagFile, name);
@@ -258,7 +241,47 @@ void compress_entry(std::string path, std::string name)
     aclose_read();
 }
 
+} // namespace
+
+uint64_t restored_in_file()
+{
+    return restored;
+}
+
+void set_restored_in_file(uint64_t value)
+{
+    restored = value;
+}
+
+void source_cannot_be_opened(const std::string& path)
+{
+    if (settings.continue_on_error && path != "<stdin>") {
+        print_msg(4, "%s%s: Error opening source file '%s' - skipped\n", kClearLine, "tarvik", path.c_str());
+        return;
+    }
+    fatal("Error opening source file '%s' - aborted", path.c_str());
+}
+
+void compress_entry(std::string path, std::string name)
+{
+    if (!aopen_read(path))
+        return source_cannot_be_opened(path);
+    compress_open_source(name);
+}
+
+void compress_entry_at(int dir_fd, std::string path, std::string name)
+{
+    if (!aopen_read_at(dir_fd, name, path))
+        return source_cannot_be_opened(path);
+    compress_open_source(name);
+}
+
 void decompress_entry(std::string path)
+{
+    decompress_entry_at(AT_FDCWD, path, path);
+}
+
+void decompress_entry_at(int dir_fd, std::string name, std::string path)
 {
     next_sequence = 0;
     write_sequence = 0;
@@ -266,8 +289,13 @@ void decompress_entry(std::string path)
     restored = 0;
     // Restoring over the archive being read would destroy it; Windows refuses
     // such an open through its sharing rules, and so does this.
-    if (!settings.test_decompress && (is_source_file(path) || !aopen_write(path)))
-        fatal("Error creating destination file '%s' - aborted", path.c_str());
+    if (!settings.test_decompress) {
+        const bool opened = path == "<stdout>" ? aopen_write(path)
+                                               : !is_source_file(dir_fd, name) &&
+                                                     aopen_write_at(dir_fd, name, path, settings.overwrite);
+        if (!opened)
+            fatal("Error creating destination file '%s' - aborted", path.c_str());
+    }
     run_workers_on_demand(decompress_worker, settings.thread_count);
     if (!settings.test_decompress && path != "<stdout>" && !aclose_write())
         fatal("Disk full while writing destination file");

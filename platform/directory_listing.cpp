@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -105,10 +106,28 @@ bool listDirectory(const std::string& directory, const std::string& pattern,
 {
     entries.clear();
     const std::string dir = directory.empty() ? "." : directory;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr)
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const int dirFd = dirfd(d);
+    const bool listed = listDirectoryAt(fd, pattern, entries);
+    close(fd);
+    return listed;
+}
+
+bool listDirectoryAt(int dirFd, const std::string& pattern, std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    // fdopendir takes the descriptor it is given: a copy leaves dirFd alone.
+    const int own = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return false;
+    DIR* d = fdopendir(own);
+    if (d == nullptr) {
+        close(own);
+        return false;
+    }
+    // The copy shares the reading position: start at the first entry.
+    rewinddir(d);
     const bool all = pattern.empty() || pattern == "*";
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;

@@ -43,6 +43,10 @@ bool matchesWildcard(const std::string& pattern, const std::string& name);
 bool listDirectory(const std::string& directory, const std::string& pattern,
                    std::vector<DirectoryEntry>& entries);
 
+// The same listing for an open folder (dirFd stays open and the caller's),
+// so that a walk can go deeper than the system's path-length limit.
+bool listDirectoryAt(int dirFd, const std::string& pattern, std::vector<DirectoryEntry>& entries);
+
 // lstat of one path, with the link's target filled as by listDirectory.
 // False (errno set) when the name itself does not exist or cannot be queried.
 bool queryEntry(const std::string& path, DirectoryEntry& entry);

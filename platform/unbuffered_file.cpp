@@ -7,13 +7,13 @@
 namespace platform {
 namespace {
 
-int openWithFallback(const std::string& path, int flags, bool unbuffered, bool& direct)
+int openWithFallback(int dirFd, const std::string& path, int flags, bool unbuffered, bool& direct)
 {
     direct = false;
     int fd = -1;
     if (unbuffered) {
         do
-            fd = open(path.c_str(), flags | O_DIRECT, 0666);
+            fd = openat(dirFd, path.c_str(), flags | O_DIRECT, 0666);
         while (fd < 0 && errno == EINTR);
         if (fd >= 0)
             direct = true;
@@ -22,7 +22,7 @@ int openWithFallback(const std::string& path, int flags, bool unbuffered, bool& 
     }
     if (fd < 0) {
         do
-            fd = open(path.c_str(), flags, 0666);
+            fd = openat(dirFd, path.c_str(), flags, 0666);
         while (fd < 0 && errno == EINTR);
         if (fd < 0)
             return -1;
@@ -35,12 +35,31 @@ int openWithFallback(const std::string& path, int flags, bool unbuffered, bool& 
 
 int openSequentialRead(const std::string& path, bool unbuffered, bool& direct)
 {
-    return openWithFallback(path, O_RDONLY | O_CLOEXEC, unbuffered, direct);
+    return openWithFallback(AT_FDCWD, path, O_RDONLY | O_CLOEXEC, unbuffered, direct);
+}
+
+int openSequentialReadAt(int dirFd, const std::string& name, bool unbuffered, bool& direct)
+{
+    return openWithFallback(dirFd, name, O_RDONLY | O_CLOEXEC, unbuffered, direct);
 }
 
 int createSequentialWrite(const std::string& path, bool unbuffered, bool& direct)
 {
-    return openWithFallback(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, unbuffered, direct);
+    return openWithFallback(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, unbuffered, direct);
+}
+
+int createNewSequentialWriteAt(int dirFd, const std::string& name, bool unbuffered, bool& direct)
+{
+    const int fd = openWithFallback(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, false, direct);
+    if (fd >= 0 && unbuffered)
+        direct = enterDirectMode(fd);
+    return fd;
+}
+
+bool enterDirectMode(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
 }
 
 bool leaveDirectMode(int fd)

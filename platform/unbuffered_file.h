@@ -13,9 +13,22 @@ namespace platform {
 // is opened normally and direct is false. -1 (errno set) when it cannot be
 // opened.
 int openSequentialRead(const std::string& path, bool unbuffered, bool& direct);
+// The same for a name inside an open folder (dirFd, or AT_FDCWD), so that
+// a walk can open files deeper than the system's path-length limit.
+int openSequentialReadAt(int dirFd, const std::string& name, bool unbuffered, bool& direct);
 
 // Creates or replaces a file for writing, with the same hint and fallback.
 int createSequentialWrite(const std::string& path, bool unbuffered, bool& direct);
+
+// Creates a new file inside dirFd (or AT_FDCWD) for writing, never one
+// that exists already (-1 with EEXIST), with the same hint; with unbuffered,
+// direct mode is asked for only once the file exists, so that a file system
+// refusing it leaves no file made by a failed attempt.
+int createNewSequentialWriteAt(int dirFd, const std::string& name, bool unbuffered, bool& direct);
+
+// Turns O_DIRECT on for an open file; false (nothing changed) where the
+// file system refuses it.
+bool enterDirectMode(int fd);
 
 // Turns O_DIRECT off on an open file, for a transfer the file system would
 // not do unbuffered after all. False when the flag could not be changed.

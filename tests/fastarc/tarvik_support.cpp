@@ -4,8 +4,10 @@
 #include "fastarc/text_helpers.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvik_test {
 
@@ -33,6 +35,24 @@ suite::RunResult tarvik(const std::string& workDir, std::vector<std::string> arg
     run.args = std::move(args);
     run.workDir = workDir;
     return tarvik(run);
+}
+
+bool asUnprivilegedUser(Invocation& run)
+{
+    if (geteuid() != 0)
+        return true;
+    const char* const setpriv = "/usr/bin/setpriv";
+    if (access(setpriv, X_OK) != 0)
+        return false;
+    run.args.insert(run.args.begin(),
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", suite::programPath(run.program)});
+    run.program = setpriv;
+    return true;
+}
+
+bool setprivFailed(const suite::RunResult& r)
+{
+    return geteuid() == 0 && r.err.rfind("setpriv", 0) == 0;
 }
 
 std::string u32(uint32_t v)
@@ -143,24 +163,42 @@ std::vector<std::string> entries(const std::string& archive)
 
 namespace {
 
-void walk(const std::string& root, const std::string& rel, std::map<std::string, std::string>& out)
+std::string readAt(int dirFd, const std::string& name)
 {
-    const std::string here = rel.empty() ? root : root + "/" + rel;
-    DIR* d = opendir(here.c_str());
+    const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot read " + name);
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return out;
+}
+
+// Folder by folder through open descriptors, so that trees deeper than the
+// system's path limit are read whole.
+void walk(int dirFd, const std::string& rel, std::map<std::string, std::string>& out)
+{
+    DIR* d = fdopendir(dirFd);
     if (d == nullptr)
-        throw std::runtime_error("cannot read " + here);
+        throw std::runtime_error("cannot read " + rel);
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
         const std::string relPath = rel.empty() ? name : rel + "/" + name;
         struct stat st {};
-        lstat((root + "/" + relPath).c_str(), &st);
+        fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
         if (S_ISDIR(st.st_mode)) {
             out[relPath] = "<dir>";
-            walk(root, relPath, out);
+            const int child = openat(dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (child < 0)
+                throw std::runtime_error("cannot read " + relPath);
+            walk(child, relPath, out);
         } else {
-            out[relPath] = suite::readFile(root + "/" + relPath);
+            out[relPath] = readAt(dirfd(d), name);
         }
     }
     closedir(d);
@@ -171,8 +209,35 @@ void walk(const std::string& root, const std::string& rel, std::map<std::string,
 std::map<std::string, std::string> readTree(const std::string& root)
 {
     std::map<std::string, std::string> out;
-    walk(root, "", out);
+    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot read " + root);
+    walk(fd, "", out);
     return out;
+}
+
+std::string makeDeepTree(const std::string& root, int depth, const std::string& folderName)
+{
+    mkdir(root.c_str(), 0777);
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string rel;
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        const std::string name = std::to_string(level) + folderName.substr(std::to_string(level).size());
+        mkdirat(fd, name.c_str(), 0777);
+        const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = child;
+        rel += (rel.empty() ? "" : "/") + name;
+        const int file = openat(fd, "f.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const std::string content = "level " + std::to_string(level) + "\n";
+        if (file < 0 || write(file, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+            throw std::runtime_error("cannot make " + rel);
+        close(file);
+    }
+    if (fd < 0)
+        throw std::runtime_error("cannot make " + rel);
+    close(fd);
+    return rel;
 }
 
 void makeFile(const std::string& path, const std::string& content)

@@ -28,6 +28,14 @@ suite::RunResult tarvik(const Invocation& run);
 // The common case: arguments in a folder.
 suite::RunResult tarvik(const std::string& workDir, std::vector<std::string> args);
 
+// Permissions do not hold for root: as root the run goes through setpriv
+// as nobody, so that an unreadable file or folder is one. False (the test
+// should skip) when that cannot be done here; the folders the run uses must
+// be open to everyone.
+bool asUnprivilegedUser(Invocation& run);
+// Whether a run made by asUnprivilegedUser failed in setpriv itself.
+bool setprivFailed(const suite::RunResult& r);
+
 // The banner that every run prints first.
 extern const std::string kBanner;
 
@@ -59,7 +67,13 @@ uint32_t adler(const std::string& bytes);
 std::vector<std::string> entries(const std::string& archive);
 
 // Files below root: relative path -> content; directories map to "<dir>".
+// Any depth: the walk goes through open folders.
 std::map<std::string, std::string> readTree(const std::string& root);
+// depth nested folders below root, each named like folderName (its first
+// characters replaced by the level) and holding one f.txt; made through
+// open folders, so deeper than the system's path limit if asked. Returns
+// the path of the deepest folder relative to root.
+std::string makeDeepTree(const std::string& root, int depth, const std::string& folderName);
 void makeFile(const std::string& path, const std::string& content);
 
 } // namespace tarvik_test

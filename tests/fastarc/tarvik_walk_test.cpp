@@ -75,16 +75,65 @@ TEST(TarvikWalk, TheArchiveBeingWrittenIsNeverArchived)
     EXPECT_EQ(entries(r.out), (Entries{"F keep"}));
 }
 
-TEST(TarvikWalk, OnlyRegularFilesAndDirectoriesAreTaken)
+namespace {
+
+std::string skipped(const std::string& path)
+{
+    return kClear + "tarvik: Error opening source file '" + path + "' - skipped\n";
+}
+
+std::string notEntered(const std::string& path)
+{
+    return kClear + "tarvik: Link to directory '" + path + "' - not entered\n";
+}
+
+// tree/: real.txt, link.txt -> real.txt, sub/s.txt, linkdir -> sub and
+// loop -> . (a link that would never end if it were entered).
+struct LinkTree {
+    suite::TempDir dir;
+    LinkTree()
+    {
+        makeFile(dir.file("tree/real.txt"), "real");
+        makeFile(dir.file("tree/sub/s.txt"), "s");
+        symlink("real.txt", dir.file("tree/link.txt").c_str());
+        symlink("sub", dir.file("tree/linkdir").c_str());
+        symlink(".", dir.file("tree/loop").c_str());
+    }
+};
+
+} // namespace
+
+TEST(TarvikWalk, ALinkToAFileIsArchivedAsTheFileAndALinkToAFolderIsNotEntered)
+{
+    struct Case { std::vector<std::string> args; std::string err; Entries archived; };
+    const Case cases[] = {
+        {{"-r", "tree/*", "l.tq"}, notEntered("tree/linkdir") + notEntered("tree/loop"),
+         {"F link.txt", "F real.txt", "D sub", "F s.txt", "U"}},
+        // Without -r folders are not taken, links to them neither, silently.
+        {{"tree/*", "l.tq"}, "", {"F link.txt", "F real.txt"}},
+        // The source named is a link to a file.
+        {{"tree/link.txt", "l.tq"}, "", {"F link.txt"}},
+    };
+    for (const Case& c : cases) {
+        LinkTree t;
+        const suite::RunResult r = tarvik(t.dir.path(), c.args);
+        ASSERT_EQ(r.exitCode, 0) << c.args[1] << r.err;
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+        EXPECT_EQ(entries(readFile(t.dir.file("l.tq"))), c.archived) << c.args[1];
+        // Restored, the link is a file with its target's bytes.
+        mkdir(t.dir.file("out").c_str(), 0777);
+        ASSERT_EQ(tarvik(t.dir.path(), {"-d", "l.tq", "out"}).exitCode, 0);
+        EXPECT_EQ(readFile(t.dir.file("out/link.txt")), "real") << c.args[1];
+    }
+}
+
+TEST(TarvikWalk, WhatCannotBeOpenedAsAFileFollowsTheContinueRule)
 {
     suite::TempDir dir;
     writeFile(dir.file("plain"), "plain");
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0666), 0);
     ASSERT_EQ(symlink("missing-target", dir.file("dangling").c_str()), 0);
-    ASSERT_EQ(symlink("plain", dir.file("link").c_str()), 0);
-    mkdir(dir.file("real").c_str(), 0777);
-    writeFile(dir.file("real/inside"), "inside");
-    ASSERT_EQ(symlink("real", dir.file("linkdir").c_str()), 0);
+    ASSERT_EQ(symlink("fifo", dir.file("link-to-fifo").c_str()), 0);
     const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -93,25 +142,72 @@ TEST(TarvikWalk, OnlyRegularFilesAndDirectoriesAreTaken)
     std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-    const suite::RunResult r = tarvik(dir.path(), {"-r", "*", "../w.tq"});
-    close(sock);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto skipped = [](const std::string& name) {
-        return kClear + "tarvik: Error opening source file '" + name + "' - skipped\n";
+    struct Case { const char* flags; const char* pattern; int exitCode; std::string err; };
+    const Case cases[] = {
+        {"-rC", "*", 0, skipped("dangling") + skipped("fifo") + skipped("link-to-fifo") + skipped("sock")},
+        {"-r", "*", 255, fatalLine("Error opening source file 'dangling' - aborted")},
+        {"-r", "fifo", 255, fatalLine("Error opening source file 'fifo' - aborted")},
+        {"-r", "link-to-fifo", 255, fatalLine("Error opening source file 'link-to-fifo' - aborted")},
+        {"-r", "sock", 255, fatalLine("Error opening source file 'sock' - aborted")},
     };
-    EXPECT_EQ(r.err, skipped("dangling") + skipped("fifo") + skipped("link") + skipped("linkdir") + skipped("sock"));
-    EXPECT_EQ(entries(readFile(dir.path() + "/../w.tq")), (Entries{"F plain", "D real", "F inside", "U"}));
-    std::remove((dir.path() + "/../w.tq").c_str());
+    for (const Case& c : cases) {
+        const suite::RunResult r = tarvik(dir.path(), {c.flags, c.pattern, "../w.tq"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.flags << " " << c.pattern;
+        EXPECT_EQ(r.err, c.err) << c.flags << " " << c.pattern;
+        if (c.exitCode == 0)
+            EXPECT_EQ(entries(readFile(dir.path() + "/../w.tq")), (Entries{"F plain"}));
+        else
+            EXPECT_FALSE(suite::fileExists(dir.path() + "/../w.tq")) << c.flags << " " << c.pattern;
+        std::remove((dir.path() + "/../w.tq").c_str());
+    }
+    close(sock);
+}
+
+TEST(TarvikWalk, AFolderThatCannotBeReadFollowsTheContinueRule)
+{
+    suite::TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    for (const char* f : {"src/a", "src/locked/x", "src/listonly/y"})
+        makeFile(dir.file(f), f);
+    for (const char* d : {"src", "src/locked", "src/listonly"})
+        chmod(dir.file(d).c_str(), 0777);
+    chmod(dir.file("src/a").c_str(), 0644);
+    // No rights at all, and names that can be read but not looked at.
+    chmod(dir.file("src/locked").c_str(), 0);
+    chmod(dir.file("src/listonly").c_str(), 0444);
+
+    struct Case { std::vector<std::string> args; int exitCode; std::string err; Entries archived; };
+    const Case cases[] = {
+        {{"-rC", "*", "../c.tq"}, 0,
+         kClear + "tarvik: Error opening source directory 'listonly' - skipped\n" + kClear +
+             "tarvik: Error opening source directory 'locked' - skipped\n",
+         {"F a", "D listonly", "U", "D locked", "U"}},
+        {{"-r", "*", "../c.tq"}, 255, fatalLine("Error opening source directory 'listonly' - aborted"), {}},
+        {{"-r", "locked/*", "../c.tq"}, 255, fatalLine("Error opening source directory 'locked' - aborted"), {}},
+    };
+    for (const Case& c : cases) {
+        Invocation run;
+        run.workDir = dir.file("src");
+        run.args = c.args;
+        if (!asUnprivilegedUser(run))
+            GTEST_SKIP() << "running as root without setpriv";
+        const suite::RunResult r = tarvik(run);
+        if (setprivFailed(r))
+            GTEST_SKIP() << "nobody cannot run tarvik8 here: " << r.err;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1] << r.err;
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+        if (c.exitCode == 0)
+            EXPECT_EQ(entries(readFile(dir.file("c.tq"))), c.archived);
+        else
+            EXPECT_FALSE(suite::fileExists(dir.file("c.tq"))) << c.args[1];
+        std::remove(dir.file("c.tq").c_str());
+    }
+    chmod(dir.file("src/locked").c_str(), 0777);
+    chmod(dir.file("src/listonly").c_str(), 0777);
 }
 
 TEST(TarvikWalk, ContinueSkipsFilesThatCannotBeOpened)
 {
-    // Permissions are the only way to make a regular file unreadable here,
-    // and they do not hold for root: root runs tarvik as nobody instead.
-    const bool root = geteuid() == 0;
-    const char* const setpriv = "/usr/bin/setpriv";
-    if (root && access(setpriv, X_OK) != 0)
-        GTEST_SKIP() << "running as root without setpriv to run tarvik as another user";
     suite::TempDir dir;
     const std::string src = dir.file("src");
     mkdir(src.c_str(), 0777);
@@ -121,20 +217,17 @@ TEST(TarvikWalk, ContinueSkipsFilesThatCannotBeOpened)
     writeFile(src + "/locked", "locked");
     chmod((src + "/a").c_str(), 0644);
     chmod((src + "/locked").c_str(), 0);
+    bool possible = true;
     auto run = [&](std::vector<std::string> args) {
         Invocation i;
         i.workDir = src;
         i.args = std::move(args);
-        if (root) {
-            i.args.insert(i.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                           suite::programPath("tarvik8")});
-            i.program = setpriv;
-        }
-        return tarvik(i);
+        possible = asUnprivilegedUser(i);
+        return possible ? tarvik(i) : suite::RunResult{};
     };
     suite::RunResult r = run({"-C", "*", "../c.tq"});
-    if (root && r.err.rfind("setpriv", 0) == 0)
-        GTEST_SKIP() << "nobody cannot run tarvik8 here: " << r.err;
+    if (!possible || setprivFailed(r))
+        GTEST_SKIP() << "cannot run tarvik8 as another user here: " << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, kClear + "tarvik: Error opening source file 'locked' - skipped\n");
     EXPECT_EQ(entries(readFile(dir.file("c.tq"))), (Entries{"F a"}));
