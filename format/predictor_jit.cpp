@@ -1032,6 +1032,13 @@ bool Predictor::codeGenerationAvailable()
 
 int Predictor::compileToX86()
 {
+    // Code in use lies in a block that is executable and no longer
+    // writable; writing it again would fault. A fresh block takes the new
+    // translation instead and replaces the old one.
+    if (code != nullptr && code == codeMemory.data() && codeMemory.executable()) {
+        buildCode();
+        return codeSize;
+    }
     return emitPredictorCode(*this, code, code == nullptr ? 0 : codeSize);
 }
 

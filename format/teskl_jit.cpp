@@ -563,7 +563,24 @@ int emitTesklCode(TesklMachine& machine, uint8_t* buffer, int64_t capacity)
 
 int TesklMachine::compileToX86()
 {
+    // Code in use lies in a block that is executable and no longer
+    // writable; writing it again would fault. A fresh block takes the new
+    // translation instead and replaces the old one.
+    if (code != nullptr && code == executable.data() && executable.executable()) {
+        buildCode();
+        return codeSize;
+    }
     return emitTesklCode(*this, code, code != nullptr ? codeSize : 0);
+}
+
+void TesklMachine::buildCode()
+{
+    code = nullptr;
+    codeSize = 0;
+    codeSize = buildGeneratedCode(executable, "run JIT failed", [this](uint8_t* buffer, int64_t capacity) {
+        return emitTesklCode(*this, buffer, capacity);
+    });
+    code = executable.data();
 }
 
 void TesklMachine::releaseCode()
@@ -581,12 +598,8 @@ void TesklMachine::setCodeGeneration(bool on)
 
 void TesklMachine::runGenerated(int input)
 {
-    if (code == nullptr) {
-        codeSize = buildGeneratedCode(executable, "run JIT failed", [this](uint8_t* buffer, int64_t capacity) {
-            return emitTesklCode(*this, buffer, capacity);
-        });
-        code = executable.data();
-    }
+    if (code == nullptr)
+        buildCode();
     a = static_cast<uint32_t>(input);
     const int result = reinterpret_cast<int (*)()>(code)();
     if (result == kFlushFailed) {

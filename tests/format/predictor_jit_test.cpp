@@ -321,6 +321,42 @@ TEST(PredictorJit, LayoutTheCodeReliesOn)
     EXPECT_EQ(*reinterpret_cast<const uint16_t* const*>(&c[2].weights16), c[2].weights16.begin());
 }
 
+// Once the code runs, its block is executable and read-only: translating
+// again must not write there, and prediction goes on bit for bit as the
+// reference's.
+TEST(PredictorJit, TranslatingAgainWhileTheCodeIsInUse)
+{
+    if (!Predictor::codeGenerationAvailable())
+        GTEST_SKIP() << "no code generation on this processor";
+    const std::string header = levelHeader(3);
+    auto generated = modelFor(header);
+    auto reference = freshModel();
+    reference->machine.setCodeGeneration(false);
+    reference->predictor.setCodeGeneration(false);
+    reference->load(header);
+    Predictor& g = generated->predictor;
+    Predictor& r = reference->predictor;
+    const int size = libtesk::emitPredictorCode(g, nullptr, 0);
+    EXPECT_EQ(g.compileToX86(), size); // before any code: counts only
+    EXPECT_EQ(g.code, nullptr);
+    const std::string data = lockstepInput(3000, 4);
+    for (size_t n = 0; n < data.size(); ++n) {
+        const int c = static_cast<unsigned char>(data[n]);
+        for (int bit = 7; bit >= 0; --bit) {
+            ASSERT_EQ(g.predictBit(), r.predictInterpreted()) << "byte " << n << " bit " << 7 - bit;
+            if ((n == 5 || n == 1500) && bit >= 6) {
+                EXPECT_EQ(g.compileToX86(), size);
+                EXPECT_EQ(g.codeSize, size);
+                ASSERT_NE(g.code, nullptr);
+            }
+            const int y = (c >> bit) & 1;
+            g.updateBit(y);
+            r.updateInterpreted(y);
+        }
+    }
+    expectSameComponents(g, r, generated->machine.componentCount(), true, "end");
+}
+
 TEST(PredictorJit, CodeLivesFromTheFirstPredictionToTheNextBlock)
 {
     auto model = modelFor(blockHeader(0, 0, {{2, 8, 4}}));

@@ -354,6 +354,33 @@ TEST(TesklJitLockstep, BuiltInHcompProgramsAgreeByteForByte)
     }
 }
 
+// Once the code runs, its block is executable and read-only: translating
+// again must not write there, and the machine runs on unchanged.
+TEST(TesklJitLockstep, TranslatingAgainWhileTheCodeIsInUse)
+{
+    const std::string text = suite::pseudoText(3000, 9);
+    TesklMachine interpreted, generated;
+    interpreted.setCodeGeneration(false);
+    load(interpreted, levelHeader(3));
+    load(generated, levelHeader(3));
+    TesklMachine sizing;
+    load(sizing, levelHeader(3));
+    const int size = codeSizeOf(sizing);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int c = static_cast<unsigned char>(text[i]);
+        interpreted.run(c);
+        generated.run(c);
+        ASSERT_TRUE(sameState(interpreted, generated)) << "byte " << i;
+        if (i == 10 || i == 11 || i == 2000) {
+            const uint8_t* before = generated.code;
+            ASSERT_NE(before, nullptr);
+            EXPECT_EQ(generated.compileToX86(), size) << "byte " << i;
+            EXPECT_EQ(generated.codeSize, size);
+            EXPECT_NE(generated.code, nullptr);
+        }
+    }
+}
+
 // The emitting pass must write nothing beyond the size the counting pass
 // gave: the code ends right at a page that cannot be touched.
 TEST(TesklJit, EmittingStaysInsideTheCountedSize)
