@@ -6,6 +6,7 @@
 #include "format/predictor_arithmetic.h"
 #include "format/teskl_machine.h"
 #include "platform/large_pages.h"
+#include "platform/obtainable_memory.h"
 
 namespace libtesk {
 
@@ -91,6 +92,7 @@ void Predictor::initForBlock()
     // Generated code embeds the tables' layout of the previous block.
     releaseCode();
     usedComponents = 0;
+    refuseTablesBeyondMemory();
     machine.initForHcomp();
     for (int i = 0; i < 256; ++i) {
         outputs[i] = 0;
@@ -102,28 +104,105 @@ void Predictor::initForBlock()
     usedComponents = machine.componentCount();
 }
 
+void Predictor::refuseTablesBeyondMemory() const
+{
+    // Linux grants memory lazily: tables beyond what the process can have
+    // would be granted now and kill the process once coding fills them.
+    // Whatever set-up makes before a record it refuses counts, since those
+    // tables are made before the refusal. hcomp's memories are made first:
+    // sizes of theirs beyond 64 bits are left to the arrays, which call them
+    // "Array too big".
+    if (machine.header.size() <= 6 || !TesklMachine::memorySizesFit(machine.header[2], machine.header[3]))
+        return;
+    const double needed = machine.memoryNeeded(acceptedComponents());
+    if (needed > static_cast<double>(platform::obtainableMemoryBytes()))
+        reportError("Out of memory");
+}
+
+// The message set-up raises for record, component i of the list, or null
+// when it accepts the record.
+const char* Predictor::componentFault(const uint8_t* record, int i)
+{
+    switch (record[0]) {
+    case CONST:
+        return nullptr;
+    case CM:
+        return record[1] > 32 ? "max size for CM is 32" : nullptr;
+    case ICM:
+        return record[1] > 26 ? "max size for ICM is 26" : nullptr;
+    case MATCH:
+        return record[1] > 32 || record[2] > 32 ? "max size for MATCH is 32 32" : nullptr;
+    case AVG:
+        if (record[1] >= i)
+            return "AVG j >= i";
+        return record[2] >= i ? "AVG k >= i" : nullptr;
+    case MIX2:
+        if (record[1] > 32)
+            return "max size for MIX2 is 32";
+        if (record[3] >= i)
+            return "MIX2 k >= i";
+        return record[2] >= i ? "MIX2 j >= i" : nullptr;
+    case MIX:
+        if (record[1] > 32)
+            return "max size for MIX is 32";
+        if (record[2] >= i)
+            return "MIX j >= i";
+        return record[3] == 0 || record[3] > i - record[2] ? "MIX m not in 1..i-j" : nullptr;
+    case ISSE:
+        if (record[1] > 32)
+            return "max size for ISSE is 32";
+        return record[2] >= i ? "ISSE j >= i" : nullptr;
+    case SSE:
+        if (record[1] > 32)
+            return "max size for SSE is 32";
+        if (record[2] >= i)
+            return "SSE j >= i";
+        return record[3] > record[4] * 4u ? "SSE start > limit*4" : nullptr;
+    default:
+        return "unknown component type";
+    }
+}
+
+// Whether the header array holds a whole record at position; set-up
+// fails with "comp too big" where it does not.
+bool Predictor::recordFits(uint64_t position) const
+{
+    if (position >= machine.header.size())
+        return false;
+    // A header built in memory rather than read could promise more
+    // records than its array holds.
+    const uint64_t recordSize = componentRecordSize[machine.header[position]];
+    return recordSize == 0 || position + recordSize <= machine.header.size();
+}
+
+int Predictor::acceptedComponents() const
+{
+    const int count = machine.componentCount();
+    uint64_t position = 7;
+    for (int i = 0; i < count; ++i) {
+        if (!recordFits(position) || componentFault(&machine.header[position], i) != nullptr)
+            return i;
+        position += componentRecordSize[machine.header[position]];
+    }
+    return count;
+}
+
 void Predictor::setUpComponents()
 {
     const int count = machine.componentCount();
     uint64_t position = 7;
     for (int i = 0; i < count; ++i) {
-        if (position >= machine.header.size())
+        if (!recordFits(position))
             reportError("comp too big");
         const uint8_t* record = &machine.header[position];
-        const int type = record[0];
-        const uint64_t recordSize = componentRecordSize[type];
-        // A header built in memory rather than read could promise more
-        // records than its array holds.
-        if (recordSize != 0 && position + recordSize > machine.header.size())
-            reportError("comp too big");
+        if (const char* fault = componentFault(record, i))
+            reportError(fault);
         Component& component = components[i];
-        switch (type) {
+        switch (record[0]) {
         case CONST:
             outputs[i] = record[1] * 4 - 512;
             break;
         case CM:
-            if (record[1] > 32)
-                reportError("max size for CM is 32");
             component.cells.resize(1, record[1]);
             preferLargePages(component.cells);
             for (uint64_t c = 0; c < component.cells.size(); ++c)
@@ -131,8 +210,6 @@ void Predictor::setUpComponents()
             component.limit = record[2] * 4u;
             break;
         case ICM:
-            if (record[1] > 26)
-                reportError("max size for ICM is 26");
             component.limit = 1023;
             component.cells.resize(256);
             for (int s = 0; s < 256; ++s)
@@ -141,8 +218,6 @@ void Predictor::setUpComponents()
             preferLargePages(component.bytes);
             break;
         case MATCH:
-            if (record[1] > 32 || record[2] > 32)
-                reportError("max size for MATCH is 32 32");
             component.cells.resize(1, record[1]);
             preferLargePages(component.cells);
             component.bytes.resize(1, record[2]);
@@ -150,18 +225,8 @@ void Predictor::setUpComponents()
             component.bytes[0] = 1;
             break;
         case AVG:
-            if (record[1] >= i)
-                reportError("AVG j >= i");
-            if (record[2] >= i)
-                reportError("AVG k >= i");
             break;
         case MIX2:
-            if (record[1] > 32)
-                reportError("max size for MIX2 is 32");
-            if (record[3] >= i)
-                reportError("MIX2 k >= i");
-            if (record[2] >= i)
-                reportError("MIX2 j >= i");
             component.aux = uint64_t(1) << record[1];
             component.weights16.resize(1, record[1]);
             preferLargePages(component.weights16);
@@ -169,14 +234,7 @@ void Predictor::setUpComponents()
                 component.weights16[w] = 32768;
             break;
         case MIX: {
-            if (record[1] > 32)
-                reportError("max size for MIX is 32");
-            const int j = record[2];
             const int m = record[3];
-            if (j >= i)
-                reportError("MIX j >= i");
-            if (m == 0 || m > i - j)
-                reportError("MIX m not in 1..i-j");
             component.aux = uint64_t(1) << record[1];
             component.cells.resize(m, record[1]);
             preferLargePages(component.cells);
@@ -186,10 +244,6 @@ void Predictor::setUpComponents()
             break;
         }
         case ISSE:
-            if (record[1] > 32)
-                reportError("max size for ISSE is 32");
-            if (record[2] >= i)
-                reportError("ISSE j >= i");
             component.bytes.resize(64, record[1]);
             preferLargePages(component.bytes);
             component.cells.resize(512);
@@ -200,27 +254,18 @@ void Predictor::setUpComponents()
             }
             break;
         case SSE: {
-            if (record[1] > 32)
-                reportError("max size for SSE is 32");
-            if (record[2] >= i)
-                reportError("SSE j >= i");
             const uint32_t start = record[3];
-            const uint32_t limit = record[4] * 4u;
-            if (start > limit)
-                reportError("SSE start > limit*4");
             component.cells.resize(32, record[1]);
             preferLargePages(component.cells);
-            component.limit = limit;
+            component.limit = record[4] * 4u;
             for (uint64_t c = 0; c < component.cells.size(); ++c) {
                 const int input = static_cast<int>(c & 31) * 64 - 992;
                 component.cells[c] = (static_cast<uint32_t>(squash(input)) << 17) | start;
             }
             break;
         }
-        default:
-            reportError("unknown component type");
         }
-        position += recordSize;
+        position += componentRecordSize[record[0]];
     }
 }
 

@@ -113,6 +113,12 @@ private:
     void trainInterpreted(int y);
     void advanceContexts(int y);
     void setUpComponents();
+    // "Out of memory" when the block's tables are more than the process
+    // can have; checked before any of them is made.
+    void refuseTablesBeyondMemory() const;
+    int acceptedComponents() const;
+    bool recordFits(uint64_t position) const;
+    static const char* componentFault(const uint8_t* record, int i);
 
     PredictEntry predictEntry = nullptr;
     UpdateEntry updateEntry = nullptr;

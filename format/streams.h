@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/physical_memory.h"
+#include "platform/obtainable_memory.h"
 
 namespace libtesk {
 
@@ -100,7 +100,7 @@ void Array<T>::resize(uint64_t n, int e)
     // calloc gives lazily zeroed pages, but Linux would grant far more than
     // the machine has and kill the process later; a header may ask for
     // anything, so refuse what can never fit.
-    if (bytes > platform::physicalMemoryBytes())
+    if (bytes > platform::obtainableMemoryBytes())
         reportError("Out of memory");
     char* block = static_cast<char*>(std::calloc(bytes, 1));
     if (block == nullptr)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/obtainable_memory.h"
+
 namespace libtesk {
 
 const uint8_t componentRecordSize[256] = {0, 2, 3, 2, 3, 4, 6, 6, 3, 5};
@@ -106,6 +108,12 @@ void TesklMachine::initMemory(int hbits, int mbits)
 {
     // Generated code holds the addresses of the arrays resized here.
     releaseCode();
+    // Each array is refused alone when it is more than the process can
+    // have, but the two together may be so as well. Sizes beyond 64 bits
+    // are left to the arrays, which call them "Array too big".
+    if (memorySizesFit(hbits, mbits) &&
+        memoryBytes(hbits, mbits) > static_cast<double>(platform::obtainableMemoryBytes()))
+        reportError("Out of memory");
     H.resize(1, hbits);
     M.resize(1, mbits);
     R.resize(256);
@@ -127,15 +135,31 @@ void TesklMachine::flushOutput()
             hasher->put(static_cast<unsigned char>(outputBuffer[i]));
 }
 
+double TesklMachine::memoryBytes(int hbits, int mbits)
+{
+    return std::ldexp(1.0, hbits + 2) + std::ldexp(1.0, mbits);
+}
+
+bool TesklMachine::memorySizesFit(int hbits, int mbits)
+{
+    // H's bytes, 2^(hbits + 2), and M's, 2^mbits, each with the arrays'
+    // 128 bytes of slack, in 64 bits.
+    return hbits <= 61 && mbits <= 63;
+}
+
 double TesklMachine::memoryNeeded() const
+{
+    return memoryNeeded(componentCount());
+}
+
+double TesklMachine::memoryNeeded(int components) const
 {
     if (header.size() <= 6)
         return 0;
-    double total = std::ldexp(1.0, header[2] + 2) + std::ldexp(1.0, header[3]) +
-                   std::ldexp(1.0, header[4] + 2) + std::ldexp(1.0, header[5]) +
+    double total = memoryBytes(header[2], header[3]) + memoryBytes(header[4], header[5]) +
                    static_cast<double>(header.size());
     int32_t position = 7;
-    for (int i = 0; i < header[6] && position < componentEnd; ++i) {
+    for (int i = 0; i < components && position < componentEnd; ++i) {
         const uint8_t* record = &header[position];
         const double x = std::ldexp(1.0, record[1]);
         switch (record[0]) {

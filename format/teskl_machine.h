@@ -68,7 +68,15 @@ public:
     }
     void flushOutput();
 
+    // Bytes the block needs: hcomp's and pcomp's memories, the header, and
+    // the tables of the first `components` component records (all of them
+    // without an argument).
     double memoryNeeded() const;
+    double memoryNeeded(int components) const;
+    // Bytes of H and M for these size exponents.
+    static double memoryBytes(int hbits, int mbits);
+    // Whether those sizes can be expressed in 64 bits at all.
+    static bool memorySizesFit(int hbits, int mbits);
 
     // The front end's trace of one run (defined by the program).
     void trace(int input, bool hex);
@@ -106,6 +114,8 @@ public:
 private:
     friend int flushFromGeneratedCode(TesklMachine* machine);
     void runGenerated(int input);
+    // Translates the program into a fresh executable block.
+    void buildCode();
 
     platform::ExecutableMemory executable;
     bool generateCode = true;

@@ -33,3 +33,9 @@ suite_test(predictor_large_roundtrip_test
            SOURCES ${predictor_test_dir}/predictor_large_roundtrip_test.cpp
            LIBS predictor_test_fixture
            LABELS slow)
+
+# Nothing in this test itself calls reportError: libtesk, named before the
+# support library, must come before the definition there.
+suite_test(table_memory_test
+           SOURCES ${predictor_test_dir}/table_memory_test.cpp
+           LIBS predictor_test_fixture libtesk libtesk_test_support)
