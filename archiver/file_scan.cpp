@@ -73,18 +73,28 @@ int scanFiles(const std::string& pattern, FileNameMap& map)
         // A link is read as the open reads it: a link to a file is that
         // file, under the link's name; one whose target is missing is a
         // file that will not open, which the planning reports.
-        if (e.type == EntryType::RegularFile
-            || (link && (e.target == LinkTarget::File || e.target == LinkTarget::Missing))) {
-            const std::string name = internalName(prefix + e.name);
+        const bool file = e.type == EntryType::RegularFile
+                          || (link && (e.target == LinkTarget::File || e.target == LinkTarget::Missing));
+        const bool folder = e.type == EntryType::Directory;
+        const bool folderLink = link && e.target == LinkTarget::Directory;
+        if (!file && !((folder || folderLink) && settings.recurse))
+            continue;
+        const std::string name = internalName(prefix + e.name);
+        if (e.name.find('\\') != std::string::npos) {
+            // "\" parts the folders of a stored name: this file would come
+            // back under another path, or take another file's place.
+            std::fprintf(stderr, "Backslash in name, NOT added: %s\n", name.c_str());
+            settings.errorFlag = true;
+        } else if (file) {
             if (settings.verbose)
                 std::fprintf(stderr, "%s\n", name.c_str());
             map.names[name] = true;
             ++count;
-        } else if (e.type == EntryType::Directory && settings.recurse) {
+        } else if (folder) {
             count += scanFiles(prefix + e.name + "\\*", map);
-        } else if (link && e.target == LinkTarget::Directory && settings.recurse) {
+        } else {
             // Never entered: a link to "." or to a parent would never end.
-            std::fprintf(stderr, "Link to a folder, not followed: %s\n", internalName(prefix + e.name).c_str());
+            std::fprintf(stderr, "Link to a folder, not followed: %s\n", name.c_str());
         }
     }
     return count;

@@ -279,4 +279,21 @@ TEST(TeskWildcards, OnlyStarAndQuestionMarkAreWildcards)
     EXPECT_EQ(listedRows(tesk(dir, {"l", "b"}).out), left);
 }
 
+// "\\" parts the folders of a stored name, so a file whose own name holds
+// one would come back as another file (here: over src/a/b). It is named,
+// and the command fails without writing an archive.
+TEST(TeskWildcards, ANameWithABackslashIsNotStoredAsAnotherPath)
+{
+    suite::TempDir dir;
+    writeTree(dir.path(), {{"src/a\\b", "one file"}, {"src/a/b", "another file"}});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-r", "c", "arc", "src"}, std::vector<std::string>{"c", "arc", "src/*"}}) {
+        const suite::RunResult r = tesk(dir, args);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(has(r.err, "Backslash in name, NOT added: src\\a\\b\n")) << r.err;
+        EXPECT_TRUE(has(r.err, "Archive arc.tesk not updated\n")) << r.err;
+        EXPECT_FALSE(suite::fileExists(dir.file("arc.tesk")));
+    }
+}
+
 } // namespace

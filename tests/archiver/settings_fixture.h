@@ -15,6 +15,7 @@ inline void resetSettings()
     s.configName = nullptr;
     s.force = s.runHcomp = s.noTags = s.noTest = s.recurse = s.verbose = false;
     s.errorFlag = false;
+    s.inputUnread = false;
     s.hcompHeader = s.pcompHeader = s.preprocessCommand = nullptr;
     s.archiveName.clear();
     s.words.clear();
