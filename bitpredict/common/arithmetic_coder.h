@@ -21,6 +21,21 @@ public:
             for (int i = 0; i < 4; ++i) x_ = (x_ << 8) + uint32_t(stream_.get() & 255);
     }
 
+    // The bounds and the decoder's window: with a copy of the model, enough
+    // to try decoding on from here over other bytes.
+    struct State {
+        uint32_t x1, x2, x;
+    };
+    State state() const { return {x1_, x2_, x_}; }
+    Model& model() const { return model_; }
+
+    // Decodes on from `state`; the next byte of `stream` is the one after
+    // the window's last.
+    ArithmeticCoder(CodedStream& stream, Model& model, State state)
+        : model_(model), stream_(stream), mode_(CoderMode::Decompress), x1_(state.x1), x2_(state.x2), x_(state.x)
+    {
+    }
+
     void encode(int c)
     {
         for (int n = 7; n >= 0; --n) codeBit((c >> n) & 1);

@@ -36,11 +36,26 @@ void checkStream(const GrellSession& s, const bitpredict::CodedStream& stream)
     }
 }
 
-int32_t decode32(const GrellSession& s, Coder& coder, const bitpredict::CodedStream& stream)
+GrellFailure dataAfterTheEnd()
+{
+    return corrupted("file corrupted: data after the end of the stream\n");
+}
+
+// A block header that fails may be the end marker of a whole stream that
+// bytes appended after it have turned into something else.
+GrellFailure headerFailure(const GrellSession& s, GrellFailure failure)
+{
+    return s.endProbe.wholeStreamEndsEarlier() ? dataAfterTheEnd() : failure;
+}
+
+int32_t decodeHeaderField(const GrellSession& s, Coder& coder, const bitpredict::CodedStream& stream)
 {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v = (v << 8) | uint32_t(coder.decode());
-    checkStream(s, stream);
+    if (stream.overran()) {
+        if (ferror(stream.file())) throw systemFailure(s.inputName);
+        throw headerFailure(s, corruptStream());
+    }
     return int32_t(v);
 }
 
@@ -151,15 +166,16 @@ void compress_file(GrellSession& s, FILE* input, Coder& coder)
 int32_t decompress_bwt_block(GrellSession& s, Coder& coder, const bitpredict::CodedStream& stream,
                              FILE* output)
 {
-    const int32_t n = decode32(s, coder, stream);
+    s.endProbe.atHeader(coder, stream, s.inputSize);
+    const int32_t n = decodeHeaderField(s, coder, stream);
     if (n == 0) {
         if (!stream.endsWhereItShould() || !coder.windowMatchesFlush()) {
             if (ferror(stream.file())) throw systemFailure(s.inputName);
             // Fewer bytes past the end than a whole stream leaves: the
             // stream itself is complete and something was added after it.
             if (coder.flushByteMatches() && stream.bytesPastEnd() < bitpredict::CodedStream::kLegalBytesPastEnd)
-                throw corrupted("file corrupted: data after the end of the stream\n");
-            throw corruptStream();
+                throw dataAfterTheEnd();
+            throw headerFailure(s, corruptStream());
         }
         return 0;
     }
@@ -168,7 +184,7 @@ int32_t decompress_bwt_block(GrellSession& s, Coder& coder, const bitpredict::Co
         if (!s.quiet) fprintf(s.progress, "block size = %d\n", n);
         if (n > s.maxFirstBlock) {
             snprintf(message, sizeof message, "file corrupted: block=%d max=%d\n", n, s.maxFirstBlock);
-            throw corrupted(message);
+            throw headerFailure(s, corrupted(message));
         }
         // A negative length sizes nothing; the primary index check below
         // rejects it.
@@ -179,12 +195,12 @@ int32_t decompress_bwt_block(GrellSession& s, Coder& coder, const bitpredict::Co
         }
     } else if (n < 1 || n > s.blockSize) {
         snprintf(message, sizeof message, "file corrupted: block=%d max=%d\n", n, s.blockSize);
-        throw corrupted(message);
+        throw headerFailure(s, corrupted(message));
     }
-    int32_t p = decode32(s, coder, stream);
+    int32_t p = decodeHeaderField(s, coder, stream);
     if (p < 0 || p >= n) {
         snprintf(message, sizeof message, "file corrupted: p=%d n=%d\n", p, n);
-        throw corrupted(message);
+        throw headerFailure(s, corrupted(message));
     }
 
     uint8_t* B = s.block.data();

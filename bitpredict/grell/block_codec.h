@@ -6,6 +6,7 @@
 #include "bitpredict/common/arithmetic_coder.h"
 #include "bitpredict/grell/bwt_bit_predictor.h"
 #include "bitpredict/grell/resizable_buffer.h"
+#include "bitpredict/grell/stream_end_probe.h"
 
 namespace grell {
 
@@ -26,6 +27,11 @@ struct GrellSession {
     ResizableBuffer<uint8_t> block;
     ResizableBuffer<int32_t> index;
     FILE* progress = stdout;
+    // Size of the input when it is a regular file, else -1; near its end
+    // the decoder keeps what it needs to tell bytes appended to a whole
+    // stream from damage.
+    int64_t inputSize = -1;
+    StreamEndProbe endProbe;
     // Names for the system's error reports.
     std::string inputName = "input";
     std::string outputName = "output";

@@ -31,8 +31,7 @@ Refiner33::Refiner33(int32_t contexts, int rate) : bins_(size_t(contexts) * 33),
 }
 
 BwtBitPredictor::BwtBitPredictor()
-    : r1_(256, 5), r2_(256, 9), r3_(65536, 7), r4_(1024, 8), r5_(8192, 7), r6_(16384, 7),
-      stages_{&r1_, &r2_, &r3_, &r4_, &r5_, &r6_}
+    : r1_(256, 5), r2_(256, 9), r3_(65536, 7), r4_(1024, 8), r5_(8192, 7), r6_(16384, 7)
 {
 }
 

@@ -78,7 +78,15 @@ public:
     int32_t runCount() const { return runCount_; }
     int32_t runClass() const { return runClass_; }
     uint32_t lastBytes() const { return c4_; }
-    const Refiner33& refiner(int i) const { return *stages_[i]; }
+    const Refiner33& refiner(int i) const
+    {
+        // Members, not pointers into this object: a copy of the model (a
+        // decoder's snapshot) must stay whole.
+        static constexpr Refiner33 BwtBitPredictor::*kStages[6] = {
+            &BwtBitPredictor::r1_, &BwtBitPredictor::r2_, &BwtBitPredictor::r3_,
+            &BwtBitPredictor::r4_, &BwtBitPredictor::r5_, &BwtBitPredictor::r6_};
+        return this->*kStages[i];
+    }
     const BitHistoryMap& map() const { return map_; }
     uint8_t state(int i) const { return states_[i]; }
 
@@ -92,7 +100,6 @@ private:
     int32_t runClass_ = 0;
     BitHistoryMap map_;
     Refiner33 r1_, r2_, r3_, r4_, r5_, r6_;
-    const Refiner33* stages_[6];
 };
 
 } // namespace grell

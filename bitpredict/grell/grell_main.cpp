@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <sys/stat.h>
 
 #include "bitpredict/grell/block_codec.h"
 #include "bitpredict/grell/command_word.h"
@@ -73,6 +74,8 @@ int run(int argc, char** argv)
         errno = EISDIR;
         throw systemFailure(inName);
     }
+    struct stat inInfo {};
+    if (fstat(fileno(in.f), &inInfo) == 0 && S_ISREG(inInfo.st_mode)) session.inputSize = inInfo.st_size;
     if (platform::isSameFile(in.f, outName))
         throw GrellFailure{std::string(outName) + ": is the input file; not overwriting it\n",
                            GrellFailure::Channel::Stderr};

@@ -6,6 +6,7 @@
 
 #include "tests/bitpredict/grell/grell_stream_writer.h"
 #include "tests/bitpredict/common/capped_run.h"
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -252,11 +253,31 @@ TEST(GrellDamage, EveryTruncationIsReportedAsCorrupted)
     const std::string coded = suite::readFile(dir.file("coded"));
     for (size_t len = 0; len < coded.size(); ++len) {
         suite::writeFile(dir.file("cut"), coded.substr(0, len));
-        {
-            const char* word = len % 2 ? "dq" : "dfq";
-            RunResult r = runGrell(dir, {word, "cut", "out"});
-            ASSERT_EQ(r.exitCode, 1) << "cut to " << len << " of " << coded.size();
-            ASSERT_TRUE(r.out.starts_with("file corrupted: ")) << r.out;
+        const char* word = len % 2 ? "dq" : "dfq";
+        RunResult r = runGrell(dir, {word, "cut", "out"});
+        ASSERT_EQ(r.exitCode, 1) << "cut to " << len << " of " << coded.size();
+        ASSERT_TRUE(r.out.starts_with("file corrupted: ")) << r.out;
+        ASSERT_FALSE(suite::fileExists(dir.file("out"))) << "cut to " << len;
+    }
+}
+
+// Bytes after a whole stream are named as such, whatever they are.
+TEST(GrellDamage, DataAfterTheEndOfTheStream)
+{
+    suite::TempDir dir;
+    for (const std::string& data : {std::string(), suite::pseudoText(3000, 11)}) {
+        suite::writeFile(dir.file("in"), data);
+        ASSERT_EQ(runGrell(dir, {"cqk1", "in", "coded"}).exitCode, 0);
+        const std::string coded = suite::readFile(dir.file("coded"));
+        for (const std::string& extra : {std::string("\xff"), std::string(2, '\0'), std::string("abc"),
+                                         std::string(3, '\xff'), suite::pseudoRandomBytes(100, 12)}) {
+            suite::writeFile(dir.file("longer"), coded + extra);
+            for (const char* word : {"dq", "dfq"}) {
+                RunResult r = runGrell(dir, {word, "longer", "out"});
+                EXPECT_EQ(r.exitCode, 1) << extra.size() << " bytes after " << data.size();
+                EXPECT_EQ(r.out, "file corrupted: data after the end of the stream\n");
+                EXPECT_FALSE(suite::fileExists(dir.file("out")));
+            }
         }
     }
 }
@@ -308,7 +329,8 @@ TEST(GrellFiles, OutputThatIsTheInputIsRefused)
     const std::string data = suite::pseudoText(1000, 8);
     suite::writeFile(dir.file("in"), data);
     ASSERT_EQ(link(dir.file("in").c_str(), dir.file("alias").c_str()), 0);
-    for (const char* out : {"in", "./in", "alias"}) {
+    ASSERT_EQ(symlink("in", dir.file("link").c_str()), 0);
+    for (const char* out : {"in", "./in", "alias", "link"}) {
         RunResult r = runGrell(dir, {"c", "in", out});
         EXPECT_EQ(r.exitCode, 1) << out;
         EXPECT_NE(r.err.find("is the input file"), std::string::npos) << r.err;
@@ -316,20 +338,51 @@ TEST(GrellFiles, OutputThatIsTheInputIsRefused)
     }
 }
 
-TEST(GrellFiles, FullDiskIsAnError)
+// Whatever the output name stands for, a run that fails leaves it as it
+// was: no partial output, an old file untouched, a link, device or FIFO
+// never removed, no temporary file left beside it.
+TEST(GrellFiles, FailedRunsLeaveTheOutputAsItWas)
 {
     suite::TempDir dir;
-    const std::string data = suite::pseudoRandomBytes(200000, 9);
+    suite::writeFile(dir.file("in"), suite::pseudoRandomBytes(200000, 9));
+    ASSERT_EQ(runGrell(dir, {"cqk16", "in", "coded"}).exitCode, 0);
+    // Half a stream: its first blocks decode, so bytes reach the output
+    // (fewer than a FIFO holds).
+    suite::writeFile(dir.file("small"), suite::pseudoText(20000, 13));
+    ASSERT_EQ(runGrell(dir, {"cqk4", "small", "small.coded"}).exitCode, 0);
+    const std::string coded = suite::readFile(dir.file("small.coded"));
+    suite::writeFile(dir.file("half"), coded.substr(0, coded.size() / 2));
+    using K = suite::OutputKind;
+    const std::string o = suite::OutputTarget::arg();
+    const std::vector<K> files = {K::Missing, K::RegularFile, K::LinkToFile};
+    const std::vector<K> devices = {K::DeviceNode, K::LinkToDevice};
+    const std::string tooLarge = o + ": File too large\n";
+    const std::string full = o + ": No space left on device\n";
+    suite::expectFailedRunsLeaveOutputs(
+        "grell", dir,
+        {
+            {"a stream cut in half, slow", {"dq", "half", o}, {K::Missing, K::RegularFile, K::LinkToFile, K::Fifo},
+             "file corrupted: stream damaged or cut short\n", ""},
+            {"a stream cut in half, fast", {"dfq", "half", o}, files, "file corrupted: stream damaged or cut short\n", ""},
+            {"compressing past a file-size limit", {"cq", "in", o}, files, "", tooLarge, 50000},
+            {"decompressing past a file-size limit", {"dq", "coded", o}, files, "", tooLarge, 50000},
+            {"decompressing past a file-size limit, fast", {"dfq", "coded", o}, files, "", tooLarge, 50000},
+            {"compressing to a full device", {"cq", "in", o}, devices, "", full},
+            {"decompressing to a full device", {"dq", "coded", o}, devices, "", full},
+            {"no temporary run file", {"cq", "small", o}, files, "", "tmpfile(): No such file or directory\n", -1,
+             {{"TMPDIR", dir.file("nowhere")}}},
+        });
+}
+
+TEST(GrellFiles, FinishedRunsWriteThroughLinksAndFifos)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(20000, 14);
     suite::writeFile(dir.file("in"), data);
     ASSERT_EQ(runGrell(dir, {"cq", "in", "coded"}).exitCode, 0);
-    suite::RunOptions limited;
-    limited.fileSizeLimit = 50000;
-    for (std::vector<std::string> args : {std::vector<std::string>{"cq", "in", "small"},
-                                          {"dq", "coded", "small"}, {"dfq", "coded", "small"}}) {
-        RunResult r = runGrell(dir, args, limited);
-        EXPECT_EQ(r.exitCode, 1) << args[0];
-        EXPECT_EQ(r.err, "small: File too large\n") << args[0];
-    }
+    suite::expectFinishedRunsWriteThrough("grell", dir, {"cq", "in", suite::OutputTarget::arg()},
+                                          suite::readFile(dir.file("coded")));
+    suite::expectFinishedRunsWriteThrough("grell", dir, {"dq", "coded", suite::OutputTarget::arg()}, data);
 }
 
 TEST(GrellFiles, RunFilesAreUnnamedAndCheckedAtCreation)

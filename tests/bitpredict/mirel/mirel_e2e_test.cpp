@@ -6,6 +6,8 @@
 
 #include "platform/physical_memory.h"
 #include "tests/bitpredict/common/capped_run.h"
+#include "tests/bitpredict/mirel/end_damage.h"
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -161,26 +163,44 @@ TEST(MirelDamage, EveryTruncationIsAnErrorAndLeavesNoOutput)
     suite::writeFile(dir.file("in"), suite::pseudoText(500, 14));
     ASSERT_EQ(runMirel(dir, {"0", "in", "coded"}).exitCode, 0);
     const std::string coded = suite::readFile(dir.file("coded"));
-    int undetected = 0;
+    mirel_test::EndDamageTally tally;
     for (size_t len = 0; len < coded.size(); ++len) {
-        suite::writeFile(dir.file("cut"), coded.substr(0, len));
-        RunResult r = runMirel(dir, {"d", "cut", "out"});
-        // Without a checksum, losing only the last byte or two can leave a
-        // stream that is itself whole; it then decodes to the stated size.
-        if (r.exitCode == 0 && len + 3 > coded.size()) {
-            ++undetected;
-            EXPECT_EQ(suite::readFile(dir.file("out")).size(), 500u);
+        const std::string cut = coded.substr(0, len);
+        if (len >= 8) {
+            mirel_test::expectRefusedOrAnotherWholeFile(dir, {"cut to " + std::to_string(len), cut}, tally);
             continue;
         }
+        suite::writeFile(dir.file("cut"), cut);
+        RunResult r = runMirel(dir, {"d", "cut", "out"});
         ASSERT_EQ(r.exitCode, 1) << len;
         const char* expected = len < 3 ? "Not a mirel1 file\n"
                                : len < 4 ? "Bad memory option (not 0..9)\n"
-                               : len < 8 ? "Bad file size\n"
-                                         : "Corrupted file\n";
+                                         : "Bad file size\n";
         ASSERT_EQ(r.out, expected) << len;
         ASSERT_FALSE(suite::fileExists(dir.file("out"))) << len;
     }
-    EXPECT_LE(undetected, 1);
+    EXPECT_GT(tally.refused, 0);
+}
+
+// Cuts at the end and a header size off by one, on small files at the
+// smallest option and at 3 (a 4096-byte file there is the reported case).
+TEST(MirelDamage, EndDamageIsRefusedUnlessItIsAnotherWholeFile)
+{
+    suite::TempDir dir;
+    mirel_test::EndDamageTally tally;
+    for (const std::string& data : {std::string(), std::string("x"), suite::pseudoText(71, 23), suite::pseudoText(4096, 24),
+                                    suite::pseudoRandomBytes(2000, 25)}) {
+        suite::writeFile(dir.file("in"), data);
+        for (const char* option : {"0", "3"}) {
+            ASSERT_EQ(runMirel(dir, {option, "in", "coded"}).exitCode, 0);
+            for (const mirel_test::EndDamage& damage : mirel_test::endDamages(suite::readFile(dir.file("coded")))) {
+                SCOPED_TRACE(std::to_string(data.size()) + " bytes at option " + option);
+                mirel_test::expectRefusedOrAnotherWholeFile(dir, damage, tally);
+            }
+        }
+    }
+    std::cout << tally.refused << " refused, " << tally.wholeFilesOfOtherData << " whole files of other data\n";
+    EXPECT_GT(tally.refused, 0);
 }
 
 TEST(MirelDamage, FlippedBytesNeverCrash)
@@ -237,7 +257,8 @@ TEST(MirelFiles, UnopenableSameAndFullOutputs)
     const std::string data = suite::pseudoRandomBytes(100000, 16);
     suite::writeFile(dir.file("in"), data);
     ASSERT_EQ(link(dir.file("in").c_str(), dir.file("alias").c_str()), 0);
-    for (const char* out : {"in", "alias"}) {
+    ASSERT_EQ(symlink("in", dir.file("link").c_str()), 0);
+    for (const char* out : {"in", "./in", "alias", "link"}) {
         r = runMirel(dir, {"0", "in", out});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.out.find("is the input file"), std::string::npos) << r.out;
@@ -248,15 +269,43 @@ TEST(MirelFiles, UnopenableSameAndFullOutputs)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "no/dir/out: No such file or directory\n");
 
+}
+
+// Whatever the output name stands for, a run that fails leaves it as it
+// was: no partial output, an old file untouched, a link, device or FIFO
+// never removed, no temporary file left beside it.
+TEST(MirelFiles, FailedRunsLeaveTheOutputAsItWas)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoRandomBytes(30000, 16));
     ASSERT_EQ(runMirel(dir, {"0", "in", "coded"}).exitCode, 0);
-    suite::RunOptions limited;
-    limited.fileSizeLimit = 30000;
-    for (std::vector<std::string> args : {std::vector<std::string>{"0", "in", "small"}, {"d", "coded", "small"}}) {
-        r = runMirel(dir, args, limited);
-        EXPECT_EQ(r.exitCode, 1) << args[0];
-        EXPECT_EQ(r.err, "small: File too large\n") << args[0];
-        EXPECT_FALSE(suite::fileExists(dir.file("small"))) << args[0];
-    }
+    const std::string coded = suite::readFile(dir.file("coded"));
+    suite::writeFile(dir.file("half"), coded.substr(0, coded.size() / 2));
+    using K = suite::OutputKind;
+    const std::string o = suite::OutputTarget::arg();
+    const std::vector<K> files = {K::Missing, K::RegularFile, K::LinkToFile};
+    const std::vector<K> devices = {K::DeviceNode, K::LinkToDevice};
+    suite::expectFailedRunsLeaveOutputs(
+        "mirel1", dir,
+        {
+            {"a stream cut in half", {"d", "half", o}, {K::Missing, K::RegularFile, K::LinkToFile, K::Fifo},
+             "Corrupted file\n", ""},
+            {"compressing past a file-size limit", {"0", "in", o}, files, "", o + ": File too large\n", 20000},
+            {"decompressing past a file-size limit", {"d", "coded", o}, files, "", o + ": File too large\n", 20000},
+            {"compressing to a full device", {"0", "in", o}, devices, "", o + ": No space left on device\n"},
+            {"decompressing to a full device", {"d", "coded", o}, devices, "", o + ": No space left on device\n"},
+        });
+}
+
+TEST(MirelFiles, FinishedRunsWriteThroughLinksAndFifos)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(20000, 17);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(runMirel(dir, {"0", "in", "coded"}).exitCode, 0);
+    suite::expectFinishedRunsWriteThrough("mirel1", dir, {"0", "in", suite::OutputTarget::arg()},
+                                          suite::readFile(dir.file("coded")));
+    suite::expectFinishedRunsWriteThrough("mirel1", dir, {"d", "coded", suite::OutputTarget::arg()}, data);
 }
 
 TEST(MirelFiles, CodesExactlyTheSizeItStates)
