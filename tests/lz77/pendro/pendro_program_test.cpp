@@ -1,4 +1,6 @@
 // pendro run as a user runs it: c or d, an input and an output file.
+#include "tests/lz77/pendro/pendro_test_util.h"
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +111,9 @@ TEST(PendroProgram, OutputThatIsTheInputIsRefused)
     const std::string data = suite::pseudoText(5000, 3);
     suite::writeFile(dir.file("a"), data);
     ASSERT_EQ(link(dir.file("a").c_str(), dir.file("hard").c_str()), 0);
+    ASSERT_EQ(symlink("a", dir.file("soft").c_str()), 0);
     for (const char* mode : {"c", "d"})
-        for (const char* out : {"a", "./a", "hard"}) {
+        for (const char* out : {"a", "./a", "hard", "soft"}) {
             const suite::RunResult r = run_pendro(dir, {mode, "a", out});
             EXPECT_EQ(r.exitCode, 1) << out;
             EXPECT_EQ(r.err, std::string(out) + ": the output would overwrite the input\n");
@@ -118,27 +121,56 @@ TEST(PendroProgram, OutputThatIsTheInputIsRefused)
         }
 }
 
-TEST(PendroProgram, FullDiskFailsAndLeavesNoOutput)
+// Whatever the output name stands for, a run that fails leaves it as it
+// was: no partial output, an old file untouched, a link, device or FIFO
+// never removed, no temporary file left beside it.
+TEST(PendroProgram, FailedRunsLeaveTheOutputAsItWas)
 {
     suite::TempDir dir;
     const std::string data = suite::pseudoText(400000, 4);
     suite::writeFile(dir.file("in"), data);
     ASSERT_EQ(run_pendro(dir, {"c", "in", "in.pd"}).exitCode, 0);
-    const size_t packed = suite::readFile(dir.file("in.pd")).size();
-    ASSERT_LT(packed + 1000, data.size());
+    const std::string packed = suite::readFile(dir.file("in.pd"));
+    ASSERT_LT(packed.size() + 1000, data.size());
+    // Whole tokens whose bytes reach the output (fewer than a FIFO holds),
+    // then a match from 16 MiB back, or a token cut short.
+    const std::string head = packed.substr(0, 4000);
+    size_t whole = 0;
+    pendro_test::reference_decode(head, &whole);
+    suite::writeFile(dir.file("far.pd"), head.substr(0, whole) + std::string("\xC0\xFF\xFF\xFF", 4));
+    suite::writeFile(dir.file("cut.pd"), head.substr(0, whole) + std::string("\x09" "abc", 4));
 
-    const suite::RunResult c = run_pendro(dir, {"c", "in", "small.pd"}, static_cast<int64_t>(packed / 2));
-    EXPECT_EQ(c.exitCode, 1);
-    EXPECT_EQ(c.err, "small.pd: File too large\n");
-    EXPECT_EQ(c.out, "");
-    EXPECT_FALSE(suite::fileExists(dir.file("small.pd")));
+    using K = suite::OutputKind;
+    const std::string o = suite::OutputTarget::arg();
+    const std::vector<K> all = {K::Missing, K::RegularFile, K::LinkToFile, K::Fifo};
+    const std::vector<K> files = {K::Missing, K::RegularFile, K::LinkToFile};
+    const std::vector<K> devices = {K::DeviceNode, K::LinkToDevice};
+    const int64_t limit = static_cast<int64_t>(packed.size() / 2);
+    suite::expectFailedRunsLeaveOutputs(
+        "pendro", dir,
+        {
+            {"a match before the start", {"d", "far.pd", o}, all, "",
+             "far.pd: a match reaches back before the start of the data; the file is damaged\n"},
+            {"a token cut short", {"d", "cut.pd", o}, all, "",
+             "cut.pd: the data ends inside a token; the file is truncated or damaged\n"},
+            {"compressing past a file-size limit", {"c", "in", o}, files, "", o + ": File too large\n", limit},
+            // The stream fits under the limit; the restored data does not.
+            {"decompressing past a file-size limit", {"d", "in.pd", o}, files, "", o + ": File too large\n",
+             static_cast<int64_t>(packed.size() + 1000)},
+            {"compressing to a full device", {"c", "in", o}, devices, "", o + ": No space left on device\n"},
+            {"decompressing to a full device", {"d", "in.pd", o}, devices, "", o + ": No space left on device\n"},
+        });
+}
 
-    // The stream fits under the limit; the restored data does not.
-    const suite::RunResult d = run_pendro(dir, {"d", "in.pd", "out"}, static_cast<int64_t>(packed + 1000));
-    EXPECT_EQ(d.exitCode, 1);
-    EXPECT_EQ(d.err, "out: File too large\n");
-    EXPECT_EQ(d.out, "");
-    EXPECT_FALSE(suite::fileExists(dir.file("out")));
+TEST(PendroProgram, FinishedRunsWriteThroughLinksAndFifos)
+{
+    suite::TempDir dir;
+    const std::string data = suite::pseudoText(30000, 6);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(run_pendro(dir, {"c", "in", "in.pd"}).exitCode, 0);
+    suite::expectFinishedRunsWriteThrough("pendro", dir, {"c", "in", suite::OutputTarget::arg()},
+                                          suite::readFile(dir.file("in.pd")));
+    suite::expectFinishedRunsWriteThrough("pendro", dir, {"d", "in.pd", suite::OutputTarget::arg()}, data);
 }
 
 TEST(PendroProgram, DamagedStreams)
@@ -149,16 +181,34 @@ TEST(PendroProgram, DamagedStreams)
     ASSERT_EQ(run_pendro(dir, {"c", "in", "in.pd"}).exitCode, 0);
     const std::string packed = suite::readFile(dir.file("in.pd"));
 
-    // Cut inside a literal run, and right after a match token's first byte.
-    suite::writeFile(dir.file("cut.pd"), std::string("\x09" "abc", 4));
-    suite::writeFile(dir.file("cut2.pd"), std::string("\x00" "a" "\x80", 3));
-    for (const char* name : {"cut.pd", "cut2.pd"}) {
-        const suite::RunResult r = run_pendro(dir, {"d", name, "out"});
-        EXPECT_EQ(r.exitCode, 1) << name;
-        EXPECT_EQ(r.err, std::string(name) + ": the data ends inside a token; the file is truncated or damaged\n");
+    const std::string cutShort = ": the data ends inside a token; the file is truncated or damaged\n";
+    const std::string tooFar = ": a match reaches back before the start of the data; the file is damaged\n";
+    const struct {
+        const char* name;
+        std::string stream;
+        std::string message;
+    } refused[] = {
+        {"cut-run.pd", std::string("\x09" "abc", 4), cutShort},
+        {"cut-match.pd", std::string("\x00" "a" "\x80", 3), cutShort},
+        // A match in the very first token copies what was never written.
+        {"first.pd", std::string("\x80\x00\x10", 3), tooFar},
+        {"one-too-far.pd", std::string("\x01" "ab" "\x80\x00\x02", 6), tooFar},
+        {"near.pd", std::string("\x01" "ab" "\x40\x02", 5), tooFar},
+        {"far.pd", packed + std::string("\xC0\xFF\xFF\xFF", 4), tooFar},
+    };
+    for (const auto& c : refused) {
+        suite::writeFile(dir.file(c.name), c.stream);
+        const suite::RunResult r = run_pendro(dir, {"d", c.name, "out"});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.err, c.name + c.message);
         EXPECT_EQ(r.out, "");
-        EXPECT_FALSE(suite::fileExists(dir.file("out")));
+        EXPECT_FALSE(suite::fileExists(dir.file("out"))) << c.name;
     }
+    // A match back to the very first byte is whole.
+    suite::writeFile(dir.file("edge.pd"), std::string("\x01" "ab" "\x83\x00\x01", 6));
+    const suite::RunResult edge = run_pendro(dir, {"d", "edge.pd", "out"});
+    EXPECT_EQ(edge.exitCode, 0) << edge.err;
+    EXPECT_EQ(suite::readFile(dir.file("out")), "ababab");
 
     // Truncations and flipped bytes anywhere: exit 0 or 1, never a crash
     // (the helper fails the test on a signal).
