@@ -136,8 +136,17 @@ bool listDirectoryAt(int dirFd, const std::string& pattern, std::vector<Director
         if (!all && !matchesWildcard(pattern, name))
             continue;
         DirectoryEntry entry;
-        if (!describe(dirFd, name.c_str(), entry))
-            continue; // vanished between readdir and lstat
+        if (!describe(dirFd, name.c_str(), entry)) {
+            if (errno == ENOENT)
+                continue; // vanished between readdir and lstat
+            // There but not to be described (a folder that may be read
+            // but not searched): a listing without it would pass for whole.
+            const int error = errno;
+            closedir(d);
+            entries.clear();
+            errno = error;
+            return false;
+        }
         entry.name = name;
         entries.push_back(std::move(entry));
     }

@@ -204,13 +204,14 @@ TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedLeavesTheArchiveAsItWas)
     suite::TempDir dir;
     writeTree(dir.path(), {{"old.txt", "an archived file"}, {"new.txt", "a new file"}, {"a.txt", "unreadable"},
                            {"in/a.txt", "unreadable"}, {"in/b.txt", "fine"}, {"lock/secret/s.txt", "hidden"},
-                           {"lock/open.txt", "fine"}});
+                           {"lock/open.txt", "fine"}, {"noexec/n.txt", "listed, not reachable"}});
     handToUser(dir);
     ASSERT_EQ(teskAsUser(dir, {"-m3", "c", "arc", "old.txt"}).exitCode, 0);
     const std::string before = suite::readFile(dir.file("arc.tesk"));
     fs::permissions(dir.file("a.txt"), fs::perms::none);
     fs::permissions(dir.file("in/a.txt"), fs::perms::none);
     fs::permissions(dir.file("lock/secret"), fs::perms::none);
+    fs::permissions(dir.file("noexec"), fs::perms::owner_read);
     struct Case {
         std::vector<std::string> args;
         const char* error;
@@ -224,6 +225,7 @@ TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedLeavesTheArchiveAsItWas)
         {{"-r", "a", "arc", "in"}, "in\\a.txt: Permission denied\n"},
         {{"-r", "c", "arc", "lock"}, "lock\\secret: Permission denied\n"},
         {{"-r", "u", "arc", "lock"}, "lock\\secret: Permission denied\n"},
+        {{"-r", "c", "arc", "noexec"}, "noexec: Permission denied\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-m3"};
@@ -236,9 +238,10 @@ TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedLeavesTheArchiveAsItWas)
         EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), before);
     }
     fs::permissions(dir.file("lock/secret"), fs::perms::owner_all);
+    fs::permissions(dir.file("noexec"), fs::perms::owner_all);
     fs::permissions(dir.file("a.txt"), fs::perms::owner_read);
     fs::permissions(dir.file("in/a.txt"), fs::perms::owner_read);
-    EXPECT_EQ(readTree(dir.path()).size(), 8u) << "no temporary files left behind";
+    EXPECT_EQ(readTree(dir.path()).size(), 9u) << "no temporary files left behind";
 }
 
 // '*' and '?' are the only wildcards: brackets in a name match themselves,

@@ -114,6 +114,34 @@ TEST(Links, FollowedAsTheOpenFollowsThem)
     close(folder);
 }
 
+// A folder that may be read but not searched names its entries but cannot
+// describe them: the listing fails (EACCES) rather than come back empty.
+// Root searches any folder, so the listing runs as nobody in a child.
+TEST(Links, AFolderThatCannotBeSearchedIsNotListedAsEmpty)
+{
+    suite::TempDir dir;
+    const std::string d = dir.path() + "/unsearchable";
+    mkdir(d.c_str(), 0755);
+    writeFile(d + "/inside.txt", "there");
+    chmod(d.c_str(), 0444);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::vector<platform::DirectoryEntry> entries;
+        const bool listed = platform::listDirectory(d, "*", entries);
+        _exit(!listed && errno == EACCES && entries.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    chmod(d.c_str(), 0755);
+}
+
 TEST(ReplacingOutput, ReplacesOnlyWhenCommitted)
 {
     suite::TempDir dir;
