@@ -268,12 +268,19 @@ void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files)
     // the file whose bytes are being decoded: a job may begin inside one
     size_t head = fileHead(records, job.first);
     libtesk::Sha1 sha1;
-    auto closeOutput = [&] {
-        if (out.file != nullptr && !out.close()) {
+    // the job's own file holds a later piece of a file an earlier job began
+    bool writingJobFile = false;
+    auto closeOutput = [&](bool fileEnds) {
+        if (out.file == nullptr)
+            return;
+        if (!out.close()) {
             printSystemError(current.c_str());
             raiseError("cannot write file");
         }
+        if (fileEnds && !writingJobFile)
+            files.written(head);
     };
+    const bool lastFileGoesOn = job.end < records.size() && records[job.end].name.empty();
     try {
         for (size_t i = job.first; i < job.end; ++i) {
             const SegmentInfo& r = records[i];
@@ -284,11 +291,12 @@ void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files)
             decompressor.readSegmentComment(nullptr);
             const bool extract = shouldExtract(r);
             if (i == job.first || !r.name.empty()) {
-                closeOutput();
+                closeOutput(true);
                 if (!r.name.empty()) {
                     current = r.name;
                     head = i;
                 }
+                writingJobFile = r.name.empty();
                 if (extract) {
                     if (!r.name.empty())
                         std::fprintf(stderr, "Extracting: %s\n", current.c_str());
@@ -307,12 +315,13 @@ void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files)
             decompressor.readSegmentTrailer(reinterpret_cast<char*>(trailer));
             const char* digest = sha1.digest();
             if (trailer[0] == 1 && std::memcmp(digest, trailer + 1, 20) != 0) {
-                std::fprintf(stderr, "CHECKSUM ERROR: %s\n", current.c_str());
+                // the file's own name, also for a piece in the job's file
+                std::fprintf(stderr, "CHECKSUM ERROR: %s\n", records[head].name.c_str());
                 // reported, and the run must not end as a success
                 settings.errorFlag = true;
             }
         }
-        closeOutput();
+        closeOutput(!lastFileGoesOn);
     } catch (...) {
         files.markFailed(head); // its piece in this job is not whole
         throw;

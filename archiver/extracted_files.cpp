@@ -123,6 +123,15 @@ bool ExtractedFiles::opened(size_t head) const
     return e != nullptr && e->mode != Mode::None;
 }
 
+void ExtractedFiles::written(size_t head)
+{
+    Entry* e = find(head);
+    if (e == nullptr || e->mode != Mode::Created)
+        return; // a replacement stays a temporary file until it is renamed
+    platform::unregisterTempFileForSignals(e->signalSlot);
+    e->signalSlot = -1;
+}
+
 void ExtractedFiles::markFailed(size_t head)
 {
     if (Entry* e = find(head))

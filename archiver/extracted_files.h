@@ -39,6 +39,10 @@ public:
     std::string writePath(size_t head) const;
     bool opened(size_t head) const;
 
+    // The file is whole on disk (no later job adds to it): a signal no
+    // longer removes it.
+    void written(size_t head);
+
     // A piece of the file could not be written or decoded. Any thread.
     void markFailed(size_t head);
     bool failed(size_t head) const;

@@ -30,8 +30,10 @@ struct Launched {
 // tesk with standard output sent to outPath, as a shell's redirection does,
 // and stderr read as it comes; interruptWhen sees the text so far and, once
 // it returns true, SIGINT is sent.
+// With asUser >= 0 the run drops to that user first, as a user who is not
+// root runs it.
 Launched launchTesk(const suite::TempDir& dir, const std::vector<std::string>& args, const std::string& outPath,
-                    const std::function<bool(const std::string&)>& interruptWhen = nullptr)
+                    const std::function<bool(const std::string&)>& interruptWhen = nullptr, int asUser = -1)
 {
     const std::string program = suite::programPath("tesk");
     std::vector<std::string> words = {program};
@@ -53,6 +55,8 @@ Launched launchTesk(const suite::TempDir& dir, const std::vector<std::string>& a
         if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(in, 0) < 0 || dup2(errPipe[1], 2) < 0 ||
             chdir(dir.path().c_str()) != 0)
             _exit(125);
+        if (asUser >= 0 && (setgid(static_cast<gid_t>(asUser)) != 0 || setuid(static_cast<uid_t>(asUser)) != 0))
+            _exit(124);
         close(errPipe[0]);
         setenv("TMPDIR", dir.path().c_str(), 1);
         setenv("NUMBER_OF_PROCESSORS", "4", 1);
@@ -252,19 +256,22 @@ TEST(TeskIncompleteExtraction, DamagedMiddleBlockLeavesNoHalfFile)
 }
 
 // A new file never goes over one that stands at its name: one that could
-// not be read to compare is not missing.
+// not be read to compare is not missing. Run as a user who may write the
+// file but not read it.
 TEST(TeskIncompleteExtraction, AFileThatCouldNotBeReadIsNotWrittenOver)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     suite::TempDir dir;
     suite::writeFile(dir.file("f"), "archived");
     ASSERT_EQ(tesk(dir, {"c", "arc", "f"}).exitCode, 0);
     suite::writeFile(dir.file("f"), "unreadable but mine");
-    ASSERT_EQ(chmod(dir.file("f").c_str(), 0200), 0);
-    const suite::RunResult r = tesk(dir, {"x", "arc"});
-    chmod(dir.file("f").c_str(), 0600);
-    EXPECT_EQ(r.exitCode, 1);
+    const int nobody = geteuid() == 0 ? 65534 : -1;
+    ASSERT_EQ(chmod(dir.file("f").c_str(), 0222), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    if (nobody < 0 && access(dir.file("f").c_str(), R_OK) == 0)
+        GTEST_SKIP() << "the file stays readable";
+    const Launched r = launchTesk(dir, {"x", "arc"}, "/dev/null", nullptr, nobody);
+    ASSERT_EQ(chmod(dir.file("f").c_str(), 0600), 0);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(suite::readFile(dir.file("f")), "unreadable but mine");
 }
 
@@ -332,9 +339,12 @@ TEST(TeskLimits, InterruptDuringTheMoveLeavesAValidArchive)
     writeTree(dir.path(), {{"gone", suite::pseudoText(300000, 8)}, {"kept", kept}});
     ASSERT_EQ(tesk(dir, {"-m1", "c", "first", "gone"}).exitCode, 0);
     ASSERT_EQ(tesk(dir, {"-m1", "c", "then", "kept"}).exitCode, 0);
-    // blocks simply follow one another: four copies make a long move
-    const std::string then = suite::readFile(dir.file("then.tesk"));
-    const std::string before = suite::readFile(dir.file("first.tesk")) + then + then + then + then;
+    // blocks simply follow one another: copies make a long move
+    const int copies = 8;
+    std::string moved;
+    for (int i = 0; i < copies; ++i)
+        moved += suite::readFile(dir.file("then.tesk"));
+    const std::string before = suite::readFile(dir.file("first.tesk")) + moved;
     suite::writeFile(dir.file("arc.tesk"), before);
     fs::remove(dir.file("kept"));
     const Launched r = launchTesk(dir, {"-v", "d", "arc", "gone"}, "/dev/null", [](const std::string& err) {
@@ -343,9 +353,10 @@ TEST(TeskLimits, InterruptDuringTheMoveLeavesAValidArchive)
     EXPECT_TRUE(r.signal == SIGINT || r.exitCode == 0) << r.err;
     const std::string after = suite::readFile(dir.file("arc.tesk"));
     if (after != before) {
-        EXPECT_EQ(after, then + then + then + then) << "moved whole and cut";
+        // (no EXPECT_EQ: a diff of two long archives is more than a test can print)
+        EXPECT_TRUE(after == moved) << "moved whole and cut: " << after.size() << " bytes, not " << moved.size();
         const suite::RunResult listed = tesk(dir, {"l", "arc"});
-        EXPECT_EQ(countLines(listed.out, "kept"), 4) << listed.out;
+        EXPECT_EQ(countLines(listed.out, "kept"), copies) << listed.out;
         EXPECT_EQ(listed.err.find("recover"), std::string::npos) << listed.err;
     }
     EXPECT_TRUE(leftovers(dir.path(), {"arc.tesk", "first.tesk", "then.tesk", "gone"}).empty());
