@@ -93,14 +93,15 @@ uint32_t synchronised_tick()
     return platform::tickCount();
 }
 
-int run_decompression()
+} // namespace
+
+int run_decompression(const std::string& archive, const std::string& destination)
 {
-    const bool from_stdin = settings.from_stdin;
     if (settings.recover)
         settings.thread_count = 1;
     if (settings.unbuffered)
         aio_reserve(static_cast<size_t>(settings.chunk_size + kChunkSlack));
-    read_archive_header(from_stdin ? "<stdin>" : args[2]);
+    read_archive_header(archive);
     alloc_thread_buffers(settings.chunk_size);
 
     uint32_t start = 0;
@@ -109,7 +110,7 @@ int run_decompression()
     if (settings.to_stdout)
         extract_archive("", true);
     else
-        extract_archive(destination_directory(from_stdin ? args[2] : args[3]), false);
+        extract_archive(destination_directory(destination), false);
     double elapsed = 0;
     if (settings.test_decompress)
         elapsed = static_cast<double>(static_cast<uint32_t>(platform::tickCount() - start));
@@ -140,6 +141,8 @@ int run_decompression()
     }
     return 0;
 }
+
+namespace {
 
 // The archive file: never one that stands there without -f, never the file
 // being archived or standard input (writing it would destroy the data
@@ -230,7 +233,8 @@ int tarvik_main(int argc, char** argv, int default_thread_count)
         return 0;
     }
     if ((s.decompress || s.test_decompress || s.recover) && argc + stdout_bonus == (s.from_stdin ? 3 : 4))
-        return run_decompression();
+        return run_decompression(s.from_stdin ? "<stdin>" : args[2],
+                                 s.to_stdout ? std::string() : args[s.from_stdin ? 2 : 3]);
     if (s.decompress)
         print_usage();
     if (argc >= s.first + 3 - stdout_bonus)
