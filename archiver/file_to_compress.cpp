@@ -3,6 +3,7 @@
 #include "archiver/builtin_models.h"
 #include "archiver/errors.h"
 #include "archiver/file_routines.h"
+#include "archiver/input_file.h"
 #include "archiver/settings.h"
 
 #include "format/post_processor.h"
@@ -63,9 +64,18 @@ FileToCompress::FileToCompress(const std::string& name, int64_t offset, int64_t 
 {
     const bool bwt = settings.modelNumber == 1 || settings.modelNumber == 2;
     remaining = length;
-    file = openFile(name, "rb");
+    // Opened as the planning opened it: a FIFO put in the file's place
+    // since then must not hold the job forever.
+    bool regular = false;
+    file = openInput(name, regular);
     if (file == nullptr) {
         printSystemError(name.c_str());
+        raiseError("file not found");
+    }
+    if (!regular) {
+        std::fclose(file);
+        file = nullptr;
+        std::fprintf(stderr, "%s: not a regular file\n", name.c_str());
         raiseError("file not found");
     }
     if (offset != 0 && !fseek64(file, offset))

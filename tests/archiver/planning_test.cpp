@@ -14,7 +14,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -198,7 +200,8 @@ TEST_F(Planning, PiecesHoldWhatIsReadNowAndFailWhenReadingFails)
 
         const char* raised = nullptr;
         try {
-            tesk::FileToCompress unreadable(dir.path(), 0, 10, 0); // a directory opens but cannot be read
+            // a regular file whose first bytes cannot be read (EIO)
+            tesk::FileToCompress unreadable("/proc/self/mem", 0, 10, 0);
         } catch (const char* message) {
             raised = message;
         }
@@ -269,13 +272,49 @@ TEST_F(Compare, StatusesFromTheDisk)
         return r;
     };
     tesk::SegmentList records = {record("same", true), record("longer", true), record("gone", true),
-                                  record("same", false)};
+                                  record("same", false), record("same/under", true)};
     for (size_t i = 0; i < records.size(); ++i)
         tesk::compareWithFile(records, i, i + 1, 0);
     EXPECT_EQ(records[0].status, '=');
     EXPECT_EQ(records[1].status, '#');
     EXPECT_EQ(records[2].status, '>');
     EXPECT_EQ(records[3].status, '?');
+    EXPECT_EQ(records[4].status, '>'); // ENOTDIR: gone as well
+    EXPECT_FALSE(tesk::settings.inputUnread);
+}
+
+// Only a file that is not there is ">"; one that is there but cannot be
+// opened or read keeps " ", is named with the system's text, and marks the
+// run as failed.
+TEST_F(Compare, AFileThatIsThereButCannotBeReadIsNotGone)
+{
+    suite::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
+    struct Case {
+        std::string name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {dir.file("folder"), "Is a directory"},
+        {dir.file("dangling"), "No such file or directory"},
+        {"/proc/self/mem", "Input/output error"}, // opens, but its first bytes cannot be read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tesk::settings.inputUnread = false;
+        tesk::SegmentList records(2);
+        records[0].name = c.name;
+        records[0].size = 10;
+        records[0].checksum[0] = 1;
+        records[1].checksum[0] = 1; // a continuation record of the same file
+        testing::internal::CaptureStderr();
+        tesk::compareWithFile(records, 0, records.size(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.name + ": " + c.error + "\n");
+        EXPECT_EQ(records[0].status, ' ');
+        EXPECT_EQ(records[1].status, ' ');
+        EXPECT_TRUE(tesk::settings.inputUnread);
+    }
 }
 
 TEST_F(Compare, SolidCheckRefusesKeepingSegmentsAfterRemovedOnes)
