@@ -55,6 +55,27 @@ TEST(TarvikWalk, FilesFirstThenEachSubdirectoryInOrder)
     EXPECT_EQ(t.archive({"*", "../top.tq"}, t.dir.file("sub")), (Entries{"F x.txt", "F y.dat"}));
 }
 
+TEST(TarvikWalk, PatternsMatchByTheSameRuleWithAndWithoutRecursion)
+{
+    // Only "*" and "?" are wildcards; "[" stands for itself.
+    suite::TempDir dir;
+    for (const char* f : {"[a].txt", "a.txt", "ab.txt"})
+        writeFile(dir.file(f), f);
+    struct Case { const char* pattern; Entries archived; };
+    const Case cases[] = {
+        {"[a].txt", {"F [a].txt"}},
+        {"?.txt", {"F a.txt"}},
+        {"[*", {"F [a].txt"}},
+    };
+    for (const char* flags : {"-T1", "-rT1"}) {
+        for (const Case& c : cases) {
+            ASSERT_EQ(tarvik(dir.path(), {flags, c.pattern, "../p.tq"}).exitCode, 0) << flags << c.pattern;
+            EXPECT_EQ(entries(readFile(dir.path() + "/../p.tq")), c.archived) << flags << " " << c.pattern;
+            std::remove((dir.path() + "/../p.tq").c_str());
+        }
+    }
+}
+
 TEST(TarvikWalk, TheArchiveBeingWrittenIsNeverArchived)
 {
     Tree t;
