@@ -5,7 +5,6 @@
 #include "format/generated_code.h"
 #include "format/predictor_arithmetic.h"
 #include "format/teskl_machine.h"
-#include "platform/large_pages.h"
 #include "platform/obtainable_memory.h"
 
 namespace libtesk {
@@ -20,15 +19,6 @@ int32_t stateProbability(const BitHistoryTable& table, int state)
     const int32_t ones = table.ones(state);
     return ((2 * ones + 1) << 22) / (zeros + ones + 1);
 }
-
-// Component tables are read at random, one line per lookup: with small
-// pages nearly every lookup of a big table also misses the address cache.
-template <typename T>
-void preferLargePages(Array<T>& table)
-{
-    platform::adviseLargePages(table.begin(), table.size() * sizeof(T));
-}
-
 
 } // namespace
 
@@ -204,7 +194,6 @@ void Predictor::setUpComponents()
             break;
         case CM:
             component.cells.resize(1, record[1]);
-            preferLargePages(component.cells);
             for (uint64_t c = 0; c < component.cells.size(); ++c)
                 component.cells[c] = 0x80000000u;
             component.limit = record[2] * 4u;
@@ -215,13 +204,10 @@ void Predictor::setUpComponents()
             for (int s = 0; s < 256; ++s)
                 component.cells[s] = static_cast<uint32_t>(stateProbability(bitHistory, s));
             component.bytes.resize(64, record[1]);
-            preferLargePages(component.bytes);
             break;
         case MATCH:
             component.cells.resize(1, record[1]);
-            preferLargePages(component.cells);
             component.bytes.resize(1, record[2]);
-            preferLargePages(component.bytes);
             component.bytes[0] = 1;
             break;
         case AVG:
@@ -229,7 +215,6 @@ void Predictor::setUpComponents()
         case MIX2:
             component.aux = uint64_t(1) << record[1];
             component.weights16.resize(1, record[1]);
-            preferLargePages(component.weights16);
             for (uint64_t w = 0; w < component.weights16.size(); ++w)
                 component.weights16[w] = 32768;
             break;
@@ -237,7 +222,6 @@ void Predictor::setUpComponents()
             const int m = record[3];
             component.aux = uint64_t(1) << record[1];
             component.cells.resize(m, record[1]);
-            preferLargePages(component.cells);
             const uint32_t weight = 65536u / static_cast<uint32_t>(m);
             for (uint64_t w = 0; w < component.cells.size(); ++w)
                 component.cells[w] = weight;
@@ -245,7 +229,6 @@ void Predictor::setUpComponents()
         }
         case ISSE:
             component.bytes.resize(64, record[1]);
-            preferLargePages(component.bytes);
             component.cells.resize(512);
             for (int s = 0; s < 256; ++s) {
                 component.cells[2 * s] = 32768;
@@ -256,7 +239,6 @@ void Predictor::setUpComponents()
         case SSE: {
             const uint32_t start = record[3];
             component.cells.resize(32, record[1]);
-            preferLargePages(component.cells);
             component.limit = record[4] * 4u;
             for (uint64_t c = 0; c < component.cells.size(); ++c) {
                 const int input = static_cast<int>(c & 31) * 64 - 992;

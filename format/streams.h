@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/large_table.h"
 #include "platform/obtainable_memory.h"
 
 namespace libtesk {
@@ -52,7 +53,22 @@ private:
     const char* position;
 };
 
-// A zero-filled heap array of n * 2^e elements starting on a 64-byte
+#if defined(__SANITIZE_ADDRESS__)
+#define LIBTESK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LIBTESK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(LIBTESK_ADDRESS_SANITIZER)
+// The sanitizer watches the heap: there it sees every access past a table.
+constexpr bool kTablesOnLargePages = false;
+#else
+constexpr bool kTablesOnLargePages = true;
+#endif
+
+// A zero-filled array of n * 2^e elements starting on a 64-byte
 // boundary, with at least 64 zero bytes behind the last element.
 template <typename T>
 class Array {
@@ -73,6 +89,16 @@ public:
     const T* begin() const { return data; }
 
 private:
+    // Half of the 128 bytes of slack, before the data and after them.
+    static constexpr size_t kSlack = 64;
+
+    // Tables of a large page or more are read and written at random, a
+    // whole large page at a time at first; smaller arrays come from the heap.
+    static bool onLargePages(uint64_t n)
+    {
+        return kTablesOnLargePages && n * sizeof(T) >= platform::kLargeTableMinimum;
+    }
+
     T* data = nullptr;
     uint64_t count = 0;
     int32_t offset = 0;
@@ -87,7 +113,10 @@ void Array<T>::resize(uint64_t n, int e)
         n *= 2;
     }
     if (data != nullptr) {
-        std::free(reinterpret_cast<char*>(data) - offset);
+        if (onLargePages(count))
+            platform::unmapLargeTable(reinterpret_cast<uint8_t*>(data), count * sizeof(T), kSlack);
+        else
+            std::free(reinterpret_cast<char*>(data) - offset);
         data = nullptr;
         count = 0;
         offset = 0;
@@ -102,7 +131,16 @@ void Array<T>::resize(uint64_t n, int e)
     // anything, so refuse what can never fit.
     if (bytes > platform::obtainableMemoryBytes())
         reportError("Out of memory");
-    char* block = static_cast<char*>(std::calloc(bytes, 1));
+    char* block = nullptr;
+    if (onLargePages(n)) {
+        // The block's first half of the slack lies before the table, which
+        // starts on a large page: an aligned block, offset 64.
+        uint8_t* table = platform::mapLargeTable(n * sizeof(T), kSlack);
+        if (table != nullptr)
+            block = reinterpret_cast<char*>(table) - kSlack;
+    } else {
+        block = static_cast<char*>(std::calloc(bytes, 1));
+    }
     if (block == nullptr)
         reportError("Out of memory");
     offset = 64 - static_cast<int32_t>(reinterpret_cast<uintptr_t>(block) & 63);

@@ -74,6 +74,32 @@ TEST(Array, SizesAlignmentAndZeroFill)
     EXPECT_EQ(a.begin(), nullptr);
 }
 
+// Tables of a large page or more start on one (outside the sanitizer, which
+// keeps every array on its heap) and keep the zeroed slack behind them
+// that generated code may read, whatever the previous contents were.
+TEST(Array, LargeTablesStartOnALargePageWithTheirSlackBehind)
+{
+    const uintptr_t largePage = uintptr_t(2) << 20;
+    libtesk::Array<uint32_t> a;
+    for (uint64_t n : {uint64_t(1) << 19, (uint64_t(1) << 19) + 1, uint64_t(3) << 19, uint64_t(1) << 18}) {
+        for (int round = 0; round < 2; ++round) {
+            a.resize(n);
+            const uintptr_t address = reinterpret_cast<uintptr_t>(a.begin());
+            EXPECT_EQ(address % 64, 0u) << n;
+            if (libtesk::kTablesOnLargePages && n * 4 >= largePage) {
+                EXPECT_EQ(address % largePage, 0u) << n;
+            }
+            const uint64_t ends[] = {0, 1, n / 2, n - 1, n, n + 15};
+            for (uint64_t i : ends) {
+                EXPECT_EQ(a[i], 0u) << n << " at " << i;
+                a[i] = 0xDEADBEEF;
+            }
+        }
+    }
+    a.resize(0);
+    EXPECT_EQ(a.begin(), nullptr);
+}
+
 TEST(Array, OversizedRequestsFailThroughTheErrorPath)
 {
     libtesk::Array<uint8_t> a(10);
