@@ -287,12 +287,14 @@ void decompress_entry_at(int dir_fd, std::string name, std::string path)
     write_sequence = 0;
     end_seen = false;
     restored = 0;
-    // Restoring over the archive being read would destroy it; Windows refuses
-    // such an open through its sharing rules, and so does this.
     if (!settings.test_decompress) {
+        // Restoring over the archive being read (a file or standard input)
+        // would destroy it; Windows refuses such an open through its sharing
+        // rules, and so does this.
+        if (path != "<stdout>" && is_source_file(dir_fd, name))
+            fatal("Destination file '%s' is also the source - aborted", path.c_str());
         const bool opened = path == "<stdout>" ? aopen_write(path)
-                                               : !is_source_file(dir_fd, name) &&
-                                                     aopen_write_at(dir_fd, name, path, settings.overwrite);
+                                               : aopen_write_at(dir_fd, name, path, settings.overwrite);
         if (!opened)
             fatal("Error creating destination file '%s' - aborted", path.c_str());
     }

@@ -219,8 +219,11 @@ TEST(TarvikFormat, RestoringNeverOverwritesTheArchiveBeingRead)
     suite::TempDir dir;
     const std::string archive = ArchiveBuilder().file("a.tq").chunk(0, "would replace the archive").end().str();
     writeFile(dir.file("a.tq"), archive);
-    const suite::RunResult r = tarvik(dir.path(), {"-df", "a.tq", "."});
-    EXPECT_EQ(r.exitCode, 255);
-    EXPECT_EQ(r.err, fatalLine("Error creating destination file './a.tq' - aborted"));
-    EXPECT_EQ(readFile(dir.file("a.tq")), archive);
+    // Named, and as standard input redirected from the file.
+    for (const std::string line : {"-df a.tq .", "-dif . < a.tq"}) {
+        const suite::RunResult r = throughShell(dir.path(), line);
+        EXPECT_EQ(r.exitCode, 255) << line;
+        EXPECT_EQ(r.err, fatalLine("Destination file './a.tq' is also the source - aborted")) << line;
+        EXPECT_EQ(readTree(dir.path()), (std::map<std::string, std::string>{{"a.tq", archive}})) << line;
+    }
 }

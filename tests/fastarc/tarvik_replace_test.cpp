@@ -28,16 +28,6 @@ struct Folder {
     }
 };
 
-// Runs tarvik8 from a shell, for standard input redirected from a file.
-suite::RunResult throughShell(const std::string& workDir, const std::string& commandLine)
-{
-    Invocation run;
-    run.workDir = workDir;
-    run.program = "/bin/sh";
-    run.args = {"-c", "exec \"$0\" " + commandLine, suite::programPath("tarvik8")};
-    return tarvik(run);
-}
-
 } // namespace
 
 TEST(TarvikReplace, AFailedOrRefusedRunLeavesTheOldArchiveAsItWas)

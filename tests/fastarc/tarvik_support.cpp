@@ -37,6 +37,15 @@ suite::RunResult tarvik(const std::string& workDir, std::vector<std::string> arg
     return tarvik(run);
 }
 
+suite::RunResult throughShell(const std::string& workDir, const std::string& commandLine)
+{
+    Invocation run;
+    run.workDir = workDir;
+    run.program = "/bin/sh";
+    run.args = {"-c", "exec \"$0\" " + commandLine, suite::programPath("tarvik8")};
+    return tarvik(run);
+}
+
 bool asUnprivilegedUser(Invocation& run)
 {
     if (geteuid() != 0)

@@ -28,6 +28,10 @@ suite::RunResult tarvik(const Invocation& run);
 // The common case: arguments in a folder.
 suite::RunResult tarvik(const std::string& workDir, std::vector<std::string> args);
 
+// tarvik8 with the given arguments run from a shell, for redirections such
+// as standard input from a file: throughShell(dir, "-dif . < a.tq").
+suite::RunResult throughShell(const std::string& workDir, const std::string& commandLine);
+
 // Permissions do not hold for root: as root the run goes through setpriv
 // as nobody, so that an unreadable file or folder is one. False (the test
 // should skip) when that cannot be done here; the folders the run uses must
