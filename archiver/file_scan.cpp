@@ -25,6 +25,12 @@ std::string internalName(std::string name)
     return name;
 }
 
+void setStatus(SegmentList& records, size_t first, size_t last, char status)
+{
+    for (size_t i = first; i < last; ++i)
+        records[i].status = status;
+}
+
 // A file that is there but cannot be read keeps what the archive holds of
 // it: the status stays " " (not compared), and the command fails at its end.
 void reportUnread(SegmentList& records, size_t first, size_t last, int error)
@@ -32,8 +38,7 @@ void reportUnread(SegmentList& records, size_t first, size_t last, int error)
     errno = error;
     printSystemError(records[first].name.c_str());
     settings.inputUnread = true;
-    for (size_t i = first; i < last; ++i)
-        records[i].status = ' ';
+    setStatus(records, first, last, ' ');
 }
 
 size_t fileEnd(const SegmentList& records, size_t first, size_t end)
@@ -104,8 +109,7 @@ void compareWithFile(SegmentList& records, size_t first, size_t end, char status
 {
     const size_t last = fileEnd(records, first, end);
     if (status != 0) {
-        for (size_t i = first; i < last; ++i)
-            records[i].status = status;
+        setStatus(records, first, last, status);
         return;
     }
     if (records[first].name == ".")
@@ -118,15 +122,13 @@ void compareWithFile(SegmentList& records, size_t first, size_t end, char status
             reportUnread(records, first, last, error);
             return;
         }
-        for (size_t i = first; i < last; ++i)
-            records[i].status = '>';
+        setStatus(records, first, last, '>');
         return;
     }
     if (!regular) {
         // A FIFO or a device: reading it would wait or take its data.
         std::fclose(file);
-        for (size_t i = first; i < last; ++i)
-            records[i].status = '?';
+        setStatus(records, first, last, '?');
         return;
     }
     int verdict = 0;
@@ -164,9 +166,7 @@ void compareWithFile(SegmentList& records, size_t first, size_t end, char status
         return;
     }
     std::fclose(file);
-    const char result = verdict == 0 ? '=' : verdict == 1 ? '?' : '#';
-    for (size_t i = first; i < last; ++i)
-        records[i].status = result;
+    setStatus(records, first, last, verdict == 0 ? '=' : verdict == 1 ? '?' : '#');
 }
 
 void applyAddRules(const SegmentList& records, FileNameMap& map)
