@@ -106,10 +106,16 @@ TEST(TeskLinks, NamedLinks)
     const std::map<std::string, std::string> want = {{"src\\filelink", listedChecksum(real)}};
     EXPECT_EQ(listedRows(tesk(dir, {"l", "arc"}).out), want);
 
+    const std::string archive = suite::readFile(dir.file("arc.tesk"));
+    const suite::RunResult same = tesk(dir, {"-m3", "a", "arc", "src/filelink"});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_TRUE(has(same.err, "Identical, not updated: src\\filelink\n")) << same.err;
+    EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), archive);
+
     const suite::RunResult dangling = tesk(dir, {"-m3", "a", "arc", "src/dangling"});
     EXPECT_EQ(dangling.exitCode, 1) << dangling.err;
     EXPECT_TRUE(has(dangling.err, "src\\dangling: No such file or directory\n")) << dangling.err;
-    EXPECT_EQ(listedRows(tesk(dir, {"l", "arc"}).out), want);
+    EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), archive);
 }
 
 } // namespace
