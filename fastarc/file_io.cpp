@@ -422,7 +422,9 @@ bool aclose_write()
             platform::dropCachedPages(dest_fd);
     }
     if (dest_replacing) {
-        // A failed commit has removed its temporary file; the old file stands.
+        // Bytes that did not all arrive leave the temporary file for fatal
+        // to remove; a commit that fails removes it itself. Either way the
+        // old file stands.
         if (!ok)
             return false;
         dest_fd = -1;
