@@ -166,7 +166,7 @@ void compress_file(GrellSession& s, FILE* input, Coder& coder)
 int32_t decompress_bwt_block(GrellSession& s, Coder& coder, const bitpredict::CodedStream& stream,
                              FILE* output)
 {
-    s.endProbe.atHeader(coder, stream, s.inputSize);
+    s.endProbe.atHeader(coder, stream, s.inputSize, s.decoded);
     const int32_t n = decodeHeaderField(s, coder, stream);
     if (n == 0) {
         if (!stream.endsWhereItShould() || !coder.windowMatchesFlush()) {
@@ -224,6 +224,7 @@ int32_t decompress_bwt_block(GrellSession& s, Coder& coder, const bitpredict::Co
         s.total += uint32_t(n);
     }
     if (ferror(output)) throw systemFailure(s.outputName);
+    s.decoded += n;
     return n;
 }
 

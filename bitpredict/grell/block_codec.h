@@ -32,6 +32,8 @@ struct GrellSession {
     // stream from damage.
     int64_t inputSize = -1;
     StreamEndProbe endProbe;
+    // Bytes of all blocks decoded so far.
+    int64_t decoded = 0;
     // Names for the system's error reports.
     std::string inputName = "input";
     std::string outputName = "output";

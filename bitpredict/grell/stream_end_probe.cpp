@@ -41,27 +41,70 @@ bool endsAsAWholeStream(const BwtBitPredictor& model, StreamEndProbe::Coder::Sta
 
 } // namespace
 
-void StreamEndProbe::atHeader(const Coder& coder, const bitpredict::CodedStream& stream, int64_t inputSize)
+void StreamEndProbe::atHeader(const Coder& coder, const bitpredict::CodedStream& stream, int64_t inputSize,
+                              int64_t decoded)
 {
+    const int64_t index = headers_++;
     if (inputSize < 0) return;
     const off_t position = ftello(stream.file());
     if (position < 0) return;
     const int64_t consumed = int64_t(position) + int64_t(stream.bytesPastEnd());
     if (inputSize - consumed > kReach) return;
-    // Copied into the one kept before: no allocation after the first.
-    if (model_)
-        *model_ = coder.model();
-    else
-        model_.emplace(coder.model());
+    copyIsOfThisHeader_ = !model_ || decoded - decodedAtCopy_ >= kCopyEvery;
+    if (copyIsOfThisHeader_) {
+        // Copied into the one kept before: no allocation after the first.
+        if (model_)
+            *model_ = coder.model();
+        else
+            model_.emplace(coder.model());
+        decodedAtCopy_ = decoded;
+    }
     state_ = coder.state();
     consumed_ = consumed;
+    headerIndex_ = index;
     inputSize_ = inputSize;
     fd_ = fileno(stream.file());
 }
 
+std::optional<BwtBitPredictor> StreamEndProbe::replayToHeader() const
+{
+    // The failed decoder reads no more, so its descriptor may be moved.
+    const int fd = dup(fd_);
+    FILE* again = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!again) {
+        if (fd >= 0) close(fd);
+        return std::nullopt;
+    }
+    std::optional<BwtBitPredictor> model;
+    if (fseeko(again, 0, SEEK_SET) == 0) {
+        model.emplace();
+        bitpredict::CodedStream stream(again);
+        Coder coder(bitpredict::CoderMode::Decompress, stream, *model);
+        // The same bits in the same order as the decoder took them: each
+        // block's length and primary index, then its bytes.
+        for (int64_t header = 0; header < headerIndex_ && model; ++header) {
+            uint32_t n = 0;
+            for (int i = 0; i < 4; ++i) n = (n << 8) | uint32_t(coder.decode());
+            for (int i = 0; i < 4; ++i) coder.decode();  // the primary index
+            for (uint32_t k = 0; k < n && !stream.overran(); ++k) coder.decode();
+            if (stream.overran()) model.reset();
+        }
+        const off_t position = ftello(again);
+        if (model && (position < 0 || int64_t(position) + int64_t(stream.bytesPastEnd()) != consumed_)) model.reset();
+    }
+    fclose(again);
+    return model;
+}
+
 bool StreamEndProbe::wholeStreamEndsEarlier() const
 {
-    if (!model_) return false;
+    if (headerIndex_ < 0) return false;
+    std::optional<BwtBitPredictor> replayed;
+    if (!copyIsOfThisHeader_) {
+        replayed = replayToHeader();
+        if (!replayed) return false;
+    }
+    const BwtBitPredictor& model = copyIsOfThisHeader_ ? *model_ : *replayed;
     const int64_t windowStart = consumed_ - 4;
     std::vector<uint8_t> tail(size_t(std::max<int64_t>(inputSize_ - windowStart, 0)));
     if (!tail.empty() && pread(fd_, tail.data(), tail.size(), off_t(windowStart)) != ssize_t(tail.size()))
@@ -72,7 +115,7 @@ bool StreamEndProbe::wholeStreamEndsEarlier() const
     // It must end before the input does, or nothing follows it.
     const int64_t last = std::min(inputSize_ - 1, consumed_ + kLengthFieldBytes);
     for (int64_t end = std::max<int64_t>(consumed_ - 3, 1); end <= last; ++end)
-        if (endsAsAWholeStream(*model_, state_, consumed_, tail, end)) return true;
+        if (endsAsAWholeStream(model, state_, consumed_, tail, end)) return true;
     return false;
 }
 

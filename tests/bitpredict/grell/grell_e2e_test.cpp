@@ -261,13 +261,17 @@ TEST(GrellDamage, EveryTruncationIsReportedAsCorrupted)
     }
 }
 
-// Bytes after a whole stream are named as such, whatever they are.
+// Bytes after a whole stream are named as such, whatever they are. They
+// stand where the decoder reads 255s past a whole stream, so they can
+// turn its end marker into a bogus block header: with one block, a last
+// block far from the first and several blocks within the last bytes.
 TEST(GrellDamage, DataAfterTheEndOfTheStream)
 {
     suite::TempDir dir;
-    for (const std::string& data : {std::string(), suite::pseudoText(3000, 11)}) {
+    for (const auto& [data, word] : {std::pair{std::string(), "cq"}, {suite::pseudoText(3000, 11), "cqk1"},
+                                     {suite::pseudoText(3000, 11), "cqb100"}}) {
         suite::writeFile(dir.file("in"), data);
-        ASSERT_EQ(runGrell(dir, {"cqk1", "in", "coded"}).exitCode, 0);
+        ASSERT_EQ(runGrell(dir, {word, "in", "coded"}).exitCode, 0);
         const std::string coded = suite::readFile(dir.file("coded"));
         for (const std::string& extra : {std::string("\xff"), std::string(2, '\0'), std::string("abc"),
                                          std::string(3, '\xff'), suite::pseudoRandomBytes(100, 12)}) {
