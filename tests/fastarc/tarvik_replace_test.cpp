@@ -150,3 +150,22 @@ TEST(TarvikReplace, RestoringWithOverwriteReplacesEachFileOnlyWhenItIsWhole)
         EXPECT_TRUE(out.count("a") && out.at("a") == c.left) << c.flags;
     }
 }
+
+TEST(TarvikReplace, ALinkToNothingUnderARestoredNameIsNeverWrittenThrough)
+{
+    suite::TempDir dir;
+    writeFile(dir.file("a.tq"), ArchiveBuilder().file("a").chunk(0, "archived").end().str());
+    mkdir(dir.file("out").c_str(), 0777);
+    ASSERT_EQ(symlink("../escaped", dir.file("out/a").c_str()), 0);
+    suite::RunResult r = tarvik(dir.path(), {"-d", "a.tq", "out"});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.err, fatalLine("Destination file 'out/a' already exists - aborted"));
+    // With -f the name gets the restored file; the link's target is not made.
+    r = tarvik(dir.path(), {"-df", "a.tq", "out"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.file("out/a").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(readFile(dir.file("out/a")), "archived");
+    EXPECT_FALSE(suite::fileExists(dir.file("escaped")));
+}
