@@ -217,6 +217,8 @@ inline void expectFailedRunsLeaveOutputs(const std::string& program, const TempD
             o.workDir = dir.path();
             o.stdinFromDevNull = true;
             o.fileSizeLimit = run.fileSizeLimit;
+            // The program must ignore SIGXFSZ itself and report the write.
+            o.defaultFileSizeSignal = true;
             o.env = run.env;
             const RunResult r = runProgram(program, o);
             SCOPED_TRACE(std::string(run.what) + ", output a " + target.name());

@@ -119,7 +119,9 @@ RunResult runProgram(const std::string& name, const RunOptions& options)
         if (chdir(workDir.c_str()) != 0)
             childFail("chdir");
         if (options.fileSizeLimit >= 0) {
-            signal(SIGXFSZ, SIG_IGN); // ignored dispositions survive exec
+            // Ignored dispositions survive exec; the default one lets a test
+            // see that the program ignores the signal itself.
+            signal(SIGXFSZ, options.defaultFileSizeSignal ? SIG_DFL : SIG_IGN);
             rlimit limit{};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)

@@ -33,6 +33,9 @@ struct RunOptions {
     int64_t fileSizeLimit = -1;          // RLIMIT_FSIZE in bytes, -1 none;
                                          // SIGXFSZ is ignored, so writes
                                          // past it fail with EFBIG
+    bool defaultFileSizeSignal = false;  // with a limit: SIGXFSZ left at its
+                                         // default, which kills a program
+                                         // that does not ignore it
     // Stops the program (SIGKILL) as soon as this returns true for the
     // standard output read so far: for searches that never end by design.
     std::function<bool(const std::string& out)> stopWhen;
