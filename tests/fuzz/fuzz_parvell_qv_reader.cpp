@@ -29,6 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Exactly the payload and its slack, so any reach past them is caught.
     std::vector<uint8_t> payload(file.begin() + parvell::kPoolOffset, file.end());
     payload.resize(payload.size() + parvell::kWideMoveSlack);
+    // The pool check passes exactly the pools of distinct blocks in
+    // ascending byte order.
+    uint32_t bad_block = 0;
+    const bool in_order = parvell::pool_in_order(payload.data(), fields, bad_block);
+    const uint32_t order = fields.order;
+    uint32_t first_bad = 0;
+    for (uint32_t k = 1; k < fields.pool_blocks() && first_bad == 0; ++k)
+        if (memcmp(payload.data() + size_t{k - 1} * order, payload.data() + size_t{k} * order, order) >= 0)
+            first_bad = k;
+    if (in_order != (first_bad == 0) || (!in_order && bad_block != first_bad))
+        abort();
     std::vector<uint8_t> text(fields.original_size + parvell::kWideMoveSlack);
     uint32_t bad_triad = 0;
     uint32_t bad_index = 0;
