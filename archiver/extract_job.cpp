@@ -12,6 +12,7 @@
 
 #include "platform/file_position.h"
 #include "platform/path_text.h"
+#include "platform/same_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -91,19 +92,15 @@ void refuseFile(SegmentList& records, size_t head)
 // its names.
 void refuseTheArchive(SegmentList& records)
 {
-    struct stat archive {};
-    if (::stat(platform::toSystemPath(settings.archiveName).c_str(), &archive) != 0)
-        return;
+    const std::string archive = platform::toSystemPath(settings.archiveName);
     for (size_t i = 0; i < records.size(); ++i) {
         SegmentInfo& r = records[i];
-        struct stat st {};
-        if (r.name.empty() || !shouldExtract(r) || ::stat(platform::toSystemPath(r.name).c_str(), &st) != 0)
+        if (r.name.empty() || !shouldExtract(r) ||
+            !platform::isSameFile(archive.c_str(), platform::toSystemPath(r.name).c_str()))
             continue;
-        if (st.st_dev == archive.st_dev && st.st_ino == archive.st_ino) {
-            std::fprintf(stderr, "Output is the archive, NOT extracted: %s\n", r.name.c_str());
-            refuseFile(records, i);
-            settings.errorFlag = true;
-        }
+        std::fprintf(stderr, "Output is the archive, NOT extracted: %s\n", r.name.c_str());
+        refuseFile(records, i);
+        settings.errorFlag = true;
     }
 }
 
@@ -122,14 +119,16 @@ void refuseEarlierWriters(SegmentList& records, const std::vector<std::string>& 
         const std::string stored = placeOnDisk(storedNames[i]);
         auto later = byPlace.find(place);
         struct stat st {};
-        if (later == byPlace.end() && ::stat(platform::toSystemPath(r.name).c_str(), &st) == 0) {
+        const bool exists = later == byPlace.end() && ::stat(platform::toSystemPath(r.name).c_str(), &st) == 0;
+        if (exists) {
+            // another spelling of a file that stands, a hard link say
             const auto same = byInode.find({st.st_dev, st.st_ino});
             if (same != byInode.end())
                 later = byPlace.find(same->second);
         }
         if (later == byPlace.end()) {
             byPlace[place] = stored;
-            if (st.st_ino != 0)
+            if (exists)
                 byInode[{st.st_dev, st.st_ino}] = place;
             continue;
         }
