@@ -1,4 +1,5 @@
 #include "fastarc/directory_walk.h"
+#include "fastarc/run_totals.h"
 
 #include "fastarc/archive_format.h"
 #include "fastarc/messages.h"
@@ -53,6 +54,7 @@ void folder_cannot_be_opened(const std::string& shown)
 {
     if (settings.continue_on_error) {
         print_msg(4, "%s%s: Error opening source directory '%s' - skipped\n", kClearLine, "tarvik", shown.c_str());
+        ++skipped_sources;
         return;
     }
     fatal("Error opening source directory '%s' - aborted", shown.c_str());

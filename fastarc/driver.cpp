@@ -211,7 +211,9 @@ int run_compression()
               format_thousands(static_cast<int64_t>(total_bytes.load())).c_str(),
               format_thousands(file_count).c_str(), format_thousands(static_cast<int64_t>(written)).c_str());
     print_msg(3, "\n");
-    return 0;
+    // The archive is complete for what could be read, but it is not all
+    // that was asked for: a run that passed sources over with -C says so.
+    return skipped_sources == 0 ? 0 : 1;
 }
 
 } // namespace

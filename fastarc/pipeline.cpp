@@ -19,6 +19,7 @@
 namespace tarvik {
 
 uint32_t file_count = 0;
+uint32_t skipped_sources = 0;
 std::atomic<uint64_t> total_bytes{0};
 uint64_t bad_bytes = 0;
 
@@ -257,6 +258,7 @@ void source_cannot_be_opened(const std::string& path)
 {
     if (settings.continue_on_error && path != "<stdin>") {
         print_msg(4, "%s%s: Error opening source file '%s' - skipped\n", kClearLine, "tarvik", path.c_str());
+        ++skipped_sources;
         return;
     }
     fatal("Error opening source file '%s' - aborted", path.c_str());

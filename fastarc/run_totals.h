@@ -9,5 +9,6 @@ namespace tarvik {
 extern uint32_t file_count;               // files archived or restored
 extern std::atomic<uint64_t> total_bytes; // read from sources, or restored (also with -D)
 extern uint64_t bad_bytes;                // replaced by "!" in recovery
+extern uint32_t skipped_sources;          // files and folders passed over with -C
 
 } // namespace tarvik

@@ -12,7 +12,7 @@ namespace platform {
 // killing the process. Every program calls it first thing in main.
 void ignoreFileSizeSignal();
 
-// Registers a file to unlink if a signal ends the process; 0 when the
+// Registers a file to unlink if a signal ends the process; -1 when the
 // table is full (the file is then simply not removed by a signal). Paths
 // longer than the system's path limit are not registered.
 int registerTempFileForSignals(const char* path);

@@ -165,7 +165,7 @@ TEST(TarvikWalk, WhatCannotBeOpenedAsAFileFollowsTheContinueRule)
 
     struct Case { const char* flags; const char* pattern; int exitCode; std::string err; };
     const Case cases[] = {
-        {"-rC", "*", 0, skipped("dangling") + skipped("fifo") + skipped("link-to-fifo") + skipped("sock")},
+        {"-rC", "*", 1, skipped("dangling") + skipped("fifo") + skipped("link-to-fifo") + skipped("sock")},
         {"-r", "*", 255, fatalLine("Error opening source file 'dangling' - aborted")},
         {"-r", "fifo", 255, fatalLine("Error opening source file 'fifo' - aborted")},
         {"-r", "link-to-fifo", 255, fatalLine("Error opening source file 'link-to-fifo' - aborted")},
@@ -175,7 +175,7 @@ TEST(TarvikWalk, WhatCannotBeOpenedAsAFileFollowsTheContinueRule)
         const suite::RunResult r = tarvik(dir.path(), {c.flags, c.pattern, "../w.tq"});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.flags << " " << c.pattern;
         EXPECT_EQ(r.err, c.err) << c.flags << " " << c.pattern;
-        if (c.exitCode == 0)
+        if (c.exitCode != 255)  // complete but for what was passed over
             EXPECT_EQ(entries(readFile(dir.path() + "/../w.tq")), (Entries{"F plain"}));
         else
             EXPECT_FALSE(suite::fileExists(dir.path() + "/../w.tq")) << c.flags << " " << c.pattern;
@@ -199,7 +199,7 @@ TEST(TarvikWalk, AFolderThatCannotBeReadFollowsTheContinueRule)
 
     struct Case { std::vector<std::string> args; int exitCode; std::string err; Entries archived; };
     const Case cases[] = {
-        {{"-rC", "*", "../c.tq"}, 0,
+        {{"-rC", "*", "../c.tq"}, 1,
          kClear + "tarvik: Error opening source directory 'listonly' - skipped\n" + kClear +
              "tarvik: Error opening source directory 'locked' - skipped\n",
          {"F a", "D listonly", "U", "D locked", "U"}},
@@ -217,7 +217,7 @@ TEST(TarvikWalk, AFolderThatCannotBeReadFollowsTheContinueRule)
             GTEST_SKIP() << "nobody cannot run tarvik8 here: " << r.err;
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1] << r.err;
         EXPECT_EQ(r.err, c.err) << c.args[1];
-        if (c.exitCode == 0)
+        if (c.exitCode != 255)
             EXPECT_EQ(entries(readFile(dir.file("c.tq"))), c.archived);
         else
             EXPECT_FALSE(suite::fileExists(dir.file("c.tq"))) << c.args[1];
@@ -249,7 +249,7 @@ TEST(TarvikWalk, ContinueSkipsFilesThatCannotBeOpened)
     suite::RunResult r = run({"-C", "*", "../c.tq"});
     if (!possible || setprivFailed(r))
         GTEST_SKIP() << "cannot run tarvik8 as another user here: " << r.err;
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;  // the archive is made, but not of everything
     EXPECT_EQ(r.err, kClear + "tarvik: Error opening source file 'locked' - skipped\n");
     EXPECT_EQ(entries(readFile(dir.file("c.tq"))), (Entries{"F a"}));
     r = run({"*", "../d.tq"});
