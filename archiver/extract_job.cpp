@@ -7,6 +7,7 @@
 #include "archiver/front_streams.h"
 #include "archiver/settings.h"
 
+#include "format/compressor.h"
 #include "format/decompressor.h"
 #include "format/sha1.h"
 
@@ -140,6 +141,21 @@ void refuseEarlierWriters(SegmentList& records, const std::vector<std::string>& 
     }
 }
 
+// A block begins at offset: its locator tag and magic, or the magic alone
+// (-n). The file is left positioned at offset.
+bool blockStartsHere(FILE* archive, int64_t offset)
+{
+    unsigned char start[16] = {};
+    const size_t got = std::fread(start, 1, sizeof start, archive);
+    if (!platform::seekFile(archive, offset))
+        return false;
+    const auto magicAt = [&](size_t at) {
+        return got >= at + 3 && start[at] == 'k' && start[at + 1] == 'V' && start[at + 2] == 'n';
+    };
+    const size_t tag = sizeof libtesk::locatorTag;
+    return magicAt(0) || (std::memcmp(start, libtesk::locatorTag, tag) == 0 && magicAt(tag));
+}
+
 } // namespace
 
 bool isUnsafeName(const std::string& name)
@@ -260,6 +276,11 @@ void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files)
     File in(archive);
     if (job.offset > 0 && !platform::seekFile(archive, job.offset))
         raiseError("cannot read archive");
+    // A later piece of a file follows the block before it directly: bytes
+    // the index passed over before it are a lost block (its locator tag
+    // damaged), and the file would come out short with every digest right.
+    if (records[job.first].name.empty() && !blockStartsHere(archive, job.offset))
+        raiseError("block expected");
     libtesk::Decompressor decompressor;
     decompressor.setInput(&in);
     File out;

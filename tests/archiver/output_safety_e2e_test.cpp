@@ -208,7 +208,8 @@ TEST(TeskIncompleteExtraction, DamagedMiddleBlockLeavesNoHalfFile)
     const struct {
         const char* what;
         size_t at;
-    } damages[] = {{"header", middle + 20}, {"data", middle + 1000}};
+    } damages[] = {{"header", middle + 20}, {"data", middle + 1000},
+                   {"locator tag", middle + 3}}; // the index passes over the block as garbage
     for (const auto& d : damages) {
         SCOPED_TRACE(d.what);
         std::string damaged = archive;
