@@ -363,4 +363,31 @@ TEST(TeskLimits, InterruptDuringTheMoveLeavesAValidArchive)
     EXPECT_TRUE(leftovers(dir.path(), {"arc.tesk", "first.tesk", "then.tesk", "gone"}).empty());
 }
 
+// An interrupt while x writes removes what it made and leaves a file it was
+// replacing as it was.
+TEST(TeskLimits, InterruptDuringExtractionLeavesNoHalfFile)
+{
+    suite::TempDir dir;
+    writeTree(dir.path(), {{"kept", suite::pseudoRandomBytes(4000000, 10)}});
+    ASSERT_EQ(tesk(dir, {"-m1", "c", "arc", "kept"}).exitCode, 0);
+    fs::remove(dir.file("kept"));
+    const struct {
+        std::vector<std::string> args;
+        const char* before; // null: not there before
+    } cases[] = {{{"x", "arc"}, nullptr}, {{"-f", "x", "arc"}, "an older copy"}};
+    for (const auto& c : cases) {
+        if (c.before != nullptr)
+            suite::writeFile(dir.file("kept"), c.before);
+        const Launched r = launchTesk(dir, c.args, "/dev/null", [](const std::string& err) {
+            return err.find("Extracting: kept\n") != std::string::npos;
+        });
+        EXPECT_EQ(r.signal, SIGINT) << r.err;
+        if (c.before == nullptr)
+            EXPECT_FALSE(fs::exists(dir.file("kept")));
+        else
+            EXPECT_EQ(suite::readFile(dir.file("kept")), c.before);
+        EXPECT_TRUE(leftovers(dir.path(), {"arc.tesk", "kept"}).empty());
+    }
+}
+
 } // namespace
