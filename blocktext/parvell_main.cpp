@@ -6,6 +6,7 @@
 #include "blocktext/parvell_banner.h"
 #include "blocktext/qv_format.h"
 #include "blocktext/qv_names.h"
+#include "platform/replacing_output.h"
 #include "platform/runtime_clock.h"
 #include "platform/same_file.h"
 
@@ -64,7 +65,6 @@ int cannot_open(const std::string& name)
 int cannot_write(const std::string& name)
 {
     printf("Parvell: Can't write file %s \n", name.c_str());
-    remove(name.c_str());
     return kFailure;
 }
 
@@ -103,32 +103,30 @@ void print_usage()
     printf("Note: When the extension is not .QV then compression is commenced otherwise decompression.\n");
 }
 
-// A file being written: a failed write, or a failed close (where the last
-// buffered bytes go out), removes it.
+// A file being written. It replaces what stands under its name only once
+// complete: a failed write or close, or a run that ends before, leaves the
+// old file as it was.
 class OutputFile {
 public:
-    OutputFile(FILE* f, std::string name) : f_(f), name_(std::move(name)) {}
-    ~OutputFile()
+    explicit OutputFile(std::string name) : name_(std::move(name)) {}
+    bool open() { return out_.open(name_); }
+    bool write(const void* data, size_t size)
     {
-        if (f_ != nullptr)
-            fclose(f_);
+        return ok_ = ok_ && fwrite(data, 1, size, out_.stream()) == size;
     }
-    bool write(const void* data, size_t size) { return ok_ = ok_ && fwrite(data, 1, size, f_) == size; }
-    FILE* stream() { return f_; }
-    // False (and the file removed) when anything written was lost.
+    // False (and nothing replaced) when anything written was lost.
     bool close()
     {
-        const bool closed = fclose(f_) == 0;
-        f_ = nullptr;
-        ok_ = ok_ && closed;
-        if (!ok_)
-            remove(name_.c_str());
-        return ok_;
+        if (!ok_) {
+            out_.abandon();
+            return false;
+        }
+        return ok_ = out_.commit();
     }
     const std::string& name() const { return name_; }
 
 private:
-    FILE* f_;
+    platform::ReplacingOutput out_;
     std::string name_;
     bool ok_ = true;
 };
@@ -163,12 +161,11 @@ int write_bb_file(FILE* input, const uint8_t* text, uint32_t n, uint32_t order, 
         printf("Parvell: %s is the input itself; it is not overwritten\n", bb_name.c_str());
         return kFailure;
     }
-    FILE* f = fopen(bb_name.c_str(), "wb+");
-    if (f == nullptr) {
+    OutputFile bb(bb_name);
+    if (!bb.open()) {
         printf("Parvell: Can't create file %s\n", bb_name.c_str());
         return kFailure;
     }
-    OutputFile bb(f, bb_name);
     printf("Writing Sorted Building-Blocks to %s ...\n", bb_name.c_str());
     triads.assign(n / order, 0);
     bool stopped = false;
@@ -206,42 +203,32 @@ int write_qv_file(const std::string& name, FILE* input, const uint8_t* text, uin
         printf("Parvell: %s is the input itself; it is not overwritten\n", qv_name.c_str());
         return kFailure;
     }
-    FILE* f = fopen(qv_name.c_str(), "wb");
-    if (f == nullptr)
+    OutputFile qv(qv_name);
+    if (!qv.open())
         return cannot_open(qv_name);
-    OutputFile qv(f, qv_name);
     qv.write(qv_header().data(), kHeaderSize);
 
     const std::string bb_name = bb_file_name(order);
     FILE* bb = fopen(bb_name.c_str(), "rb");
     if (bb == nullptr) {
         printf("Parvell: Can't upload file %s\n", bb_name.c_str());
-        qv.close();
-        remove(qv_name.c_str());
         return kFailure;
     }
     const int64_t pool_length = file_length(bb);
     Buffer pool;
     if (!pool.allocate(kPoolBufferSize)) {
         fclose(bb);
-        qv.close();
-        remove(qv_name.c_str());
         return allocation_denied();
     }
     if (pool_length < 0 || static_cast<uint64_t>(pool_length) > kPoolBufferSize) {
         printf("Parvell: File cannot be loaded, it exceeds 768MB limit.\n");
         fclose(bb);
-        qv.close();
-        remove(qv_name.c_str());
         return kFailure;
     }
     const size_t got = fread(pool.data, 1, static_cast<size_t>(pool_length), bb);
     fclose(bb);
-    if (got != static_cast<size_t>(pool_length)) {
-        qv.close();
-        remove(qv_name.c_str());
+    if (got != static_cast<size_t>(pool_length))
         return cannot_read(bb_name);
-    }
 
     QvFields fields;
     fields.order = order;
@@ -256,8 +243,6 @@ int write_qv_file(const std::string& name, FILE* input, const uint8_t* text, uin
     if (fields.pool_length % order != 0 || (n >= order && fields.pool_blocks() <= *std::max_element(
                                                                block_indexes.begin(), block_indexes.end()))) {
         printf("Parvell: %s does not hold every block of %s\n", bb_name.c_str(), name.c_str());
-        qv.close();
-        remove(qv_name.c_str());
         return kFailure;
     }
     std::vector<uint8_t> triads;
@@ -374,10 +359,9 @@ int decompress(const std::string& name, FILE* input, uint8_t* text, int32_t t0)
     printf("Decompression to RAM without Dumping to DRIVE performance: %" PRId64 " KB/s or %" PRId64 " MB/s\n",
            speed >> 10, speed >> 20);
 
-    FILE* f = fopen(out_name.c_str(), "wb");
-    if (f == nullptr)
+    OutputFile out(out_name);
+    if (!out.open())
         return cannot_open(out_name);
-    OutputFile out(f, out_name);
     out.write(text, fields.original_size);
     if (!out.close())
         return cannot_write(out_name);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -406,7 +408,9 @@ TEST(ParvellProgram, MoreBbsThanTriadsAddressEndTheRun)
     EXPECT_FALSE(suite::fileExists(dir.file("r.QV")));
 }
 
-TEST(ParvellProgram, FullDiskRemovesTheUnfinishedFile)
+// A full disk leaves no unfinished file: where no file stood there is none,
+// and a file of the output's name stays as it was.
+TEST(ParvellProgram, FullDiskLeavesNoUnfinishedFile)
 {
     suite::TempDir dir;
     // 100 copies of one phrase: a small pool, and a QV file of about half
@@ -419,15 +423,20 @@ TEST(ParvellProgram, FullDiskRemovesTheUnfinishedFile)
     // Enough for the BB file, not for the QV file.
     const suite::RunResult c = run_parvell(dir, {"t"}, 8000);
     ASSERT_TRUE(suite::fileExists(dir.file("BB007.txt")));
-    ASSERT_LT(suite::readFile(dir.file("BB007.txt")).size(), 8000u);
+    const std::string bb = suite::readFile(dir.file("BB007.txt"));
+    ASSERT_LT(bb.size(), 8000u);
     EXPECT_EQ(c.exitCode, 1);
     EXPECT_TRUE(has(c.out, "Parvell: Can't write file t.QV \n"));
     EXPECT_FALSE(suite::fileExists(dir.file("t.QV")));
+    suite::writeFile(dir.file("t.QV"), "an older QV file");
+    EXPECT_EQ(run_parvell(dir, {"t"}, 8000).exitCode, 1);
+    EXPECT_EQ(suite::readFile(dir.file("t.QV")), "an older QV file");
 
-    // A BB file that cannot be written at all.
+    // A BB file that cannot be written at all: the complete one stays.
     const suite::RunResult c2 = run_parvell(dir, {"t"}, 100);
     EXPECT_EQ(c2.exitCode, 1);
     EXPECT_TRUE(has(c2.out, "Parvell: Can't write file BB007.txt \n"));
+    EXPECT_EQ(suite::readFile(dir.file("BB007.txt")), bb);
 
     ASSERT_EQ(run_parvell(dir, {"t"}).exitCode, 0);
     ASSERT_EQ(rename(dir.file("t.QV").c_str(), dir.file("u.QV").c_str()), 0);
@@ -435,4 +444,12 @@ TEST(ParvellProgram, FullDiskRemovesTheUnfinishedFile)
     EXPECT_EQ(d.exitCode, 1);
     EXPECT_TRUE(has(d.out, "Parvell: Can't write file u \n"));
     EXPECT_FALSE(suite::fileExists(dir.file("u")));
+    suite::writeFile(dir.file("u"), "an older text");
+    EXPECT_EQ(run_parvell(dir, {"u.QV"}, 10000).exitCode, 1);
+    EXPECT_EQ(suite::readFile(dir.file("u")), "an older text");
+    // No temporary file is left beside them.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"BB007.txt", "t", "u", "u.QV"}));
 }
