@@ -1,8 +1,12 @@
 #include "lz77/pendro/pendro_main.h"
 #include "platform/signal_cleanup.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv)
 {
+    platform::reserveStandardDescriptors();
     platform::ignoreFileSizeSignal();
-    return pendro::pendro_main(argc, argv);
+    const int code = pendro::pendro_main(argc, argv);
+    // The final line is the run's report: losing it is a failure.
+    return platform::finishStandardOutput() ? code : 1;
 }

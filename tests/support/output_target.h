@@ -248,4 +248,39 @@ inline void expectFinishedRunsWriteThrough(const std::string& program, const Tem
     }
 }
 
+// Runs a program in `dir` with its standard input and output closed, or
+// with standard output on /dev/full: its own files must get their bytes
+// and nothing else (a closed descriptor is the number the next open
+// returns), and a report it could not deliver makes the run fail.
+enum class LostStandardOutput { Closed, Full };
+
+inline RunResult runWithLostStandardOutput(const std::string& program, const TempDir& dir,
+                                           std::vector<std::string> args, LostStandardOutput how)
+{
+    const char* redirect = how == LostStandardOutput::Closed ? "exec \"$0\" \"$@\" <&- >&-"
+                                                            : "exec \"$0\" \"$@\" >/dev/full";
+    args.insert(args.begin(), {"-c", redirect, programPath(program)});
+    RunOptions o;
+    o.args = std::move(args);
+    o.workDir = dir.path();
+    o.stdinFromDevNull = true;
+    return runProgram("/bin/sh", o);
+}
+
+// Both ways of losing standard output for a run that writes `outName` in
+// `dir`: exit status 1, the reason on standard error, and exactly `bytes`
+// in the output.
+inline void expectUndeliveredReportFails(const std::string& program, const TempDir& dir,
+                                         const std::vector<std::string>& args, const std::string& outName,
+                                         const std::string& bytes)
+{
+    for (const auto& [how, reason] : {std::pair{LostStandardOutput::Closed, "Bad file descriptor"},
+                                      {LostStandardOutput::Full, "No space left on device"}}) {
+        const RunResult r = runWithLostStandardOutput(program, dir, args, how);
+        EXPECT_EQ(r.exitCode, 1) << reason;
+        EXPECT_EQ(r.err, std::string("standard output: ") + reason + "\n");
+        EXPECT_TRUE(readFile(dir.file(outName)) == bytes) << reason;
+    }
+}
+
 } // namespace suite

@@ -389,6 +389,23 @@ TEST(GrellFiles, FinishedRunsWriteThroughLinksAndFifos)
     suite::expectFinishedRunsWriteThrough("grell", dir, {"dq", "coded", suite::OutputTarget::arg()}, data);
 }
 
+// A report that cannot be delivered fails the run; the output it belongs
+// to is whole either way, and none of the progress lines (more than a
+// stream buffer holds) ends up inside it. Quiet runs report nothing.
+TEST(GrellFiles, LostStandardOutput)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(1000000, 15));
+    ASSERT_EQ(runGrell(dir, {"cqk16", "in", "coded"}).exitCode, 0);
+    const std::string coded = suite::readFile(dir.file("coded"));
+    suite::expectUndeliveredReportFails("grell", dir, {"ck16", "in", "out"}, "out", coded);
+    for (suite::LostStandardOutput how : {suite::LostStandardOutput::Closed, suite::LostStandardOutput::Full}) {
+        RunResult r = suite::runWithLostStandardOutput("grell", dir, {"cqk16", "in", "quiet"}, how);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(suite::readFile(dir.file("quiet")) == coded);
+    }
+}
+
 TEST(GrellFiles, RunFilesAreUnnamedAndCheckedAtCreation)
 {
     suite::TempDir dir;

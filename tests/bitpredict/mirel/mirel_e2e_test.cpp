@@ -385,3 +385,13 @@ TEST(MirelFiles, ModelMemoryThatCannotBeHadIsOutOfMemory)
     EXPECT_EQ(suite::readFile(dir.file("out")), data);
 #endif
 }
+
+// A report that cannot be delivered fails the run; the output it belongs
+// to is whole either way, and none of the report ends up inside it.
+TEST(MirelFiles, LostStandardOutput)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(20000, 28));
+    ASSERT_EQ(runMirel(dir, {"0", "in", "coded"}).exitCode, 0);
+    suite::expectUndeliveredReportFails("mirel1", dir, {"0", "in", "out"}, "out", suite::readFile(dir.file("coded")));
+}

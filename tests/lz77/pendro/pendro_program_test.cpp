@@ -241,3 +241,13 @@ TEST(PendroProgram, WholeWindowBlocks)
         EXPECT_TRUE(suite::readFile(dir.file("out")) == data);
     }
 }
+
+// A report that cannot be delivered fails the run; the output it belongs
+// to is whole either way, and none of the report ends up inside it.
+TEST(PendroProgram, LostStandardOutput)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in"), suite::pseudoText(20000, 7));
+    ASSERT_EQ(run_pendro(dir, {"c", "in", "in.pd"}).exitCode, 0);
+    suite::expectUndeliveredReportFails("pendro", dir, {"c", "in", "out"}, "out", suite::readFile(dir.file("in.pd")));
+}
