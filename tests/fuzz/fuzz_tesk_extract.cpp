@@ -127,6 +127,14 @@ std::string withWatchedPath(const uint8_t* data, size_t size, const std::string&
 
 } // namespace
 
+// A job may meet a block the index passed over (after damage) whose model
+// claims gigabytes; past this size an allocation fails, as it does on a
+// machine without the memory, and tesk reports it as out of memory.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fuzz_scratch::ScratchTree tree({"tmp"});
