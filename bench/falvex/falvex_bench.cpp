@@ -5,11 +5,15 @@
 //   falvex_bench [benchmark flags] FILE...
 //
 // Each benchmark reports bytes_per_second over the uncompressed bytes and a
-// "ratio" counter: compressed size / original size.
+// "ratio" counter: compressed size / original size. Every restored chunk is
+// compared with its input; a difference ends the run with an error and exit
+// status 1 instead of a speed.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -64,19 +68,34 @@ void compressBench(benchmark::State& s, Corpus* corpus, int level) {
     s.counters["ratio"] = static_cast<double>(compressed) / static_cast<double>(corpus->data.size());
 }
 
+// Set when any restored chunk differs from its input; main then fails, so a
+// figure measured on a wrong result never passes for a good one.
+bool restoredWrongly = false;
+
 void decompressBench(benchmark::State& s, Corpus* corpus, int level) {
     std::vector<std::vector<uint8_t>>& chunks = corpus->chunks[level];
     const size_t compressed = compressAll(level, *corpus, chunks);
     std::vector<uint8_t> out(kChunkSize);
     for (auto _ : s) {
-        for (const auto& chunk : chunks) {
-            const uint32_t n = falvex::fvx_decompress(level, state(), chunk.data(), chunk.size(), out.data(), out.size());
-            if (n == 0) {
-                s.SkipWithError("a chunk did not restore");
+        // Only the decompression calls are timed; each restored chunk is
+        // then compared with its input outside the clock.
+        double seconds = 0;
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const uint32_t n =
+                falvex::fvx_decompress(level, state(), chunks[i].data(), chunks[i].size(), out.data(), out.size());
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const size_t offset = i * kChunkSize;
+            const size_t expected = std::min(kChunkSize, corpus->data.size() - offset);
+            if (n != expected || std::memcmp(out.data(), corpus->data.data() + offset, expected) != 0) {
+                std::fprintf(stderr, "falvex_bench: %s, level %d: chunk %zu restored %s\n", corpus->name.c_str(),
+                             level, i, n != expected ? "to a wrong size" : "to other bytes");
+                restoredWrongly = true;
+                s.SkipWithError("a chunk restored differently from its input");
                 return;
             }
         }
-        benchmark::ClobberMemory();
+        s.SetIterationTime(seconds);
     }
     s.SetBytesProcessed(static_cast<int64_t>(s.iterations() * corpus->data.size()));
     s.counters["ratio"] = static_cast<double>(compressed) / static_cast<double>(corpus->data.size());
@@ -108,9 +127,10 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("compress/" + suffix).c_str(), compressBench, corpus.get(), level)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("decompress/" + suffix).c_str(), decompressBench, corpus.get(), level)
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return restoredWrongly ? 1 : 0;
 }

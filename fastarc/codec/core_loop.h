@@ -7,7 +7,7 @@
 //   size_t code_position(GroupWriter& writer, size_t p, size_t limit)
 //       codes one token at p (a literal, or a match of at most limit bytes)
 //       and returns the number of input bytes it covers;
-//   void enter_tail(size_t p)
+//   void enter_tail(const uint8_t* source, size_t p)
 //       for positions of the tail with at least 4 bytes left.
 
 #include <algorithm>
@@ -19,6 +19,18 @@
 namespace falvex::detail {
 
 inline constexpr size_t kLongestMatch = 255;
+
+// From p to last every position is a literal; those with at least 4 bytes
+// left are entered. Closes the body and gives its length.
+template <class Search>
+size_t code_tail(GroupWriter& writer, Search& search, const uint8_t* source, size_t p, size_t last) {
+    for (; p <= last; ++p) {
+        writer.begin_tail_token();
+        if (p + 3 <= last) search.enter_tail(source, p);
+        writer.literal(source[p]);
+    }
+    return writer.finish();
+}
 
 template <class Search>
 size_t run_core(Search& search, const uint8_t* source, uint8_t* body, uint32_t size) {
@@ -32,12 +44,7 @@ size_t run_core(Search& search, const uint8_t* source, uint8_t* body, uint32_t s
             p += search.code_position(writer, p, std::min(kLongestMatch, last - p - 3));
         }
     }
-    for (; p <= last; ++p) {
-        writer.begin_tail_token();
-        if (p + 3 <= last) search.enter_tail(p);
-        writer.literal(source[p]);
-    }
-    return writer.finish();
+    return code_tail(writer, search, source, p, last);
 }
 
 } // namespace falvex::detail

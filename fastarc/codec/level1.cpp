@@ -6,6 +6,8 @@
 // 15), bits 4-15 slot, for lengths 3 to 17; long, 3 bytes: bits 0-3 zero,
 // bits 4-15 slot, byte 2 the length (18 to 255).
 
+#include <algorithm>
+
 #include "fastarc/codec/byte_access.h"
 #include "fastarc/codec/core_loop.h"
 #include "fastarc/codec/level_cores.h"
@@ -29,53 +31,85 @@ inline bool inside_run(const uint8_t* p) {
     return p[-3] == b && p[-2] == b && p[-1] == b && p[1] == b && p[2] == b;
 }
 
-// Each slot holds the position last entered there, and a counter says
-// whether this call has written the slot at all. The bytes last seen at a
-// slot are those at its position, since the input does not change during a
-// call; reading them there keeps the table small enough to stay in the
-// fastest cache.
-class SlotSearch {
-public:
-    SlotSearch(const uint8_t* source, uint32_t* table, uint8_t* counters)
-        : source_(source), table_(table), counters_(counters) {}
+// Each slot holds the 4 bytes last entered there and their position, in one
+// 64-bit entry (bytes low, position high), and a counter says whether this
+// call has written the slot at all. With the bytes in the entry, the test
+// for a match and the test for a match of only 3 need no load from the input
+// at the slot's position, a load that would wait for the entry's.
+inline uint64_t entry_of(uint32_t bytes, size_t position) {
+    return bytes | static_cast<uint64_t>(position) << 32;
+}
 
-    size_t code_position(GroupWriter& writer, size_t p, size_t limit) {
-        const uint32_t x = load32(source_ + p);
-        const uint32_t slot = slot_of(x);
-        const size_t earlier = table_[slot];
-        table_[slot] = static_cast<uint32_t>(p);
-        // Comparing the bytes keeps a hash collision from passing as a match.
-        const bool is_match =
-            counters_[slot] != 0 && ((load32(source_ + earlier) ^ x) & 0xFFFFFF) == 0 &&
-            (p - earlier > 2 ||
-             (earlier + 1 == p && literal_count_ >= 3 && p >= 4 && inside_run(source_ + p)));
-        if (!is_match) {
-            writer.literal(static_cast<uint8_t>(x)); // the byte at p
-            counters_[slot] = 1;
-            ++literal_count_;
-            return 1;
-        }
-        const size_t length = match_length(source_ + earlier, source_ + p, limit);
-        if (length <= kLongestShort)
-            writer.match2(static_cast<uint32_t>(length - 2) | slot << 4);
-        else
-            writer.match3(slot << 4 | static_cast<uint32_t>(length) << 16);
-        literal_count_ = 0;
-        return length;
+struct SlotTable {
+    uint64_t* entries;
+    uint8_t* counters;
+
+    void enter(uint32_t bytes, uint32_t slot, size_t position) {
+        entries[slot] = entry_of(bytes, position);
+        counters[slot] = 1;
     }
-
-    void enter_tail(size_t p) {
-        const uint32_t slot = slot_of(load32(source_ + p));
-        table_[slot] = static_cast<uint32_t>(p);
-        counters_[slot] = 1;
+    void enter_tail(const uint8_t* source, size_t p) {
+        const uint32_t x = load32(source + p);
+        enter(x, slot_of(x), p);
     }
-
-private:
-    const uint8_t* source_;
-    uint32_t* table_;
-    uint8_t* counters_;
-    size_t literal_count_ = 0; // literals since the last match
 };
+
+// The main part, positions up to last - 10; false: gave up.
+//
+// Whether a position is a literal or a match is a branch the data makes
+// unpredictable. So that a wrong guess does not also wait for the next
+// position's loads, they are issued before the branch: the next position's
+// bytes, slot, entry and counter, read after this position has been entered,
+// so they are right even when both share a slot.
+bool code_main(GroupWriter& writer, SlotTable table, const uint8_t* source, size_t last, size_t& position) {
+    const size_t main_last = last - 10;
+    size_t p = position;
+    size_t match_end = 0; // literals since the last match: p - match_end
+    uint32_t x = load32(source + p);
+    uint32_t slot = slot_of(x);
+    uint64_t entry = table.entries[slot];
+    bool filled = table.counters[slot] != 0;
+    while (p <= main_last) {
+        if (!writer.begin_main_token(p)) return false;
+        // A slot that offers a match has been written in this call, so a
+        // match leaves its counter as a literal sets it.
+        table.enter(x, slot, p);
+        const uint32_t next_x = load32(source + p + 1);
+        const uint32_t next_slot = slot_of(next_x);
+        const uint64_t next_entry = table.entries[next_slot];
+        const bool next_filled = table.counters[next_slot] != 0;
+        const size_t earlier = entry >> 32;
+        // Comparing the bytes keeps a hash collision from passing as a match.
+        if (filled && ((static_cast<uint32_t>(entry) ^ x) & 0xFFFFFF) == 0 &&
+            (p - earlier > 2 ||
+             (earlier + 1 == p && p - match_end >= 3 && p >= 4 && inside_run(source + p)))) {
+            const size_t length = static_cast<uint32_t>(entry) != x
+                                      ? 3
+                                      : match_length(source + earlier, source + p,
+                                                     std::min(kLongestMatch, last - p - 3));
+            if (length <= kLongestShort)
+                writer.match2(static_cast<uint32_t>(length - 2) | slot << 4);
+            else
+                writer.match3(slot << 4 | static_cast<uint32_t>(length) << 16);
+            p += length;
+            match_end = p;
+            // A match ends at least 4 bytes before the end.
+            x = load32(source + p);
+            slot = slot_of(x);
+            entry = table.entries[slot];
+            filled = table.counters[slot] != 0;
+            continue;
+        }
+        writer.literal(static_cast<uint8_t>(x)); // the byte at p
+        ++p;
+        x = next_x;
+        slot = next_slot;
+        entry = next_entry;
+        filled = next_filled;
+    }
+    position = p;
+    return true;
+}
 
 class SlotDecoder : public TableRebuilder<SlotDecoder> {
 public:
@@ -109,8 +143,11 @@ private:
 
 size_t fvx_compress_core(const uint8_t* source, uint8_t* body, uint32_t size, uint32_t* table,
                          uint8_t* counters) {
-    SlotSearch search(source, table, counters);
-    return run_core(search, source, body, size);
+    SlotTable slots{reinterpret_cast<uint64_t*>(table), counters};
+    GroupWriter writer(body, size);
+    size_t p = 0;
+    if (size >= 11 && !code_main(writer, slots, source, size - 1, p)) return 0;
+    return code_tail(writer, slots, source, p, size - 1);
 }
 
 uint32_t fvx_decompress_core(const uint8_t* chunk, size_t chunk_size, size_t body,

@@ -70,7 +70,7 @@ public:
         return best;
     }
 
-    void enter_tail(size_t p) { enter(table_, counters_, bucket_of(load32(source_ + p)), p); }
+    void enter_tail(const uint8_t*, size_t p) { enter(table_, counters_, bucket_of(load32(source_ + p)), p); }
 
 private:
     const uint8_t* source_;

@@ -158,7 +158,7 @@ public:
         return best;
     }
 
-    void enter_tail(size_t) {} // the tail is not entered at this level
+    void enter_tail(const uint8_t*, size_t) {} // the tail is not entered at this level
 
 private:
     const uint8_t* source_;
@@ -183,12 +183,14 @@ uint32_t fvx_decompress_core(const uint8_t* chunk, size_t chunk_size, size_t bod
     // Far from both ends a whole group is checked once for the bytes it may
     // read (a word, 31 tokens of at most 4 bytes, and a 32-byte literal move
     // past the last), and the output only after each match: from a position
-    // kOutputMargin before the end, a run of literals and the 32 bytes a
-    // short match moves after it still fit. The token-by-token loop takes
-    // over near the ends, and for a damaged word (0 or 1), whose odd
-    // reading it alone keeps.
+    // kOutputMargin before the end, a run of up to 31 literals, and the 32
+    // bytes a literal move or a short match moves after it, still fit, and a
+    // match of up to 32 bytes cannot run into the last 4 bytes, so only
+    // longer ones need that check. The token-by-token loop takes over near
+    // the ends, and for a damaged word (0 or 1), whose odd reading it alone
+    // keeps.
     constexpr size_t kGroupReach = 4 + 4 * kTokensPerGroup + 32;
-    constexpr size_t kOutputMargin = 64;
+    constexpr size_t kOutputMargin = 96;
     if (chunk_size - in >= kGroupReach && size > kOutputMargin) {
         const uint8_t* ip = chunk + in;
         const uint8_t* const ip_last = chunk + chunk_size - kGroupReach;
@@ -203,8 +205,10 @@ uint32_t fvx_decompress_core(const uint8_t* chunk, size_t chunk_size, size_t bod
             flag = word;
             for (;;) {
                 const size_t run = static_cast<unsigned>(__builtin_ctz(flag));
+                // Both moves whatever the run: a branch on its length is one
+                // that literal-rich data guesses wrong.
                 std::memcpy(op, ip, 16);
-                if (run > 16) std::memcpy(op + 16, ip + 16, 16);
+                std::memcpy(op + 16, ip + 16, 16);
                 op += run;
                 ip += run;
                 flag >>= run;
@@ -224,14 +228,19 @@ uint32_t fvx_decompress_core(const uint8_t* chunk, size_t chunk_size, size_t bod
                 ip += (fetched & 0x7F) == 3;
                 const size_t distance = (fetched & token.distance_mask) >> token.distance_shift;
                 const size_t length = token.length + ((fetched >> 7) & token.long_length_mask);
-                if (distance < 3 || distance > static_cast<size_t>(op - destination)) return 0;
-                if (length > static_cast<size_t>(op_check - op)) return 0;
-                const uint8_t* const from = op - distance;
-                if (distance >= 16 && length <= 32) {
-                    std::memcpy(op, from, 16);
-                    std::memcpy(op + 16, from + 16, 16);
+                const size_t produced = static_cast<size_t>(op - destination);
+                // Most matches: one test that also proves them valid.
+                if (distance >= 16 && length <= 32 && distance <= produced) {
+                    copy_two_moves(op, op - distance);
                 } else {
-                    copy_match(op, distance, length, static_cast<size_t>(op_end - op));
+                    if (distance < 3 || distance > produced) return 0;
+                    if (length > static_cast<size_t>(op_check - op)) return 0;
+                    // The many 3-byte matches a few bytes back in binary data:
+                    // one narrow move, which a recent store can forward.
+                    if (length <= 4 && distance >= length)
+                        store32(op, load32(op - distance));
+                    else
+                        copy_match(op, distance, length, static_cast<size_t>(op_end - op));
                 }
                 op += length;
                 if (op >= op_limit) break;

@@ -12,7 +12,7 @@ namespace falvex::detail {
 
 // Table sizes, in 32-bit words and one-byte counters.
 namespace level1 {
-inline constexpr size_t kCompressWords = 4096; // positions
+inline constexpr size_t kCompressWords = 4096 * 2; // bytes and position
 inline constexpr size_t kDecompressWords = 4096;
 inline constexpr size_t kCounters = 4096;
 size_t fvx_compress_core(const uint8_t* source, uint8_t* body, uint32_t size, uint32_t* table,

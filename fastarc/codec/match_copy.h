@@ -54,17 +54,28 @@ inline constexpr size_t kMatchCopyOvershoot = 3;
     }
 }
 
+// Two 16-byte moves, each loaded whole before it is stored. For a source at
+// least 16 back, the second reads only bytes the first has made final, so
+// they restore any match of up to 32 bytes.
+[[gnu::always_inline]] inline void copy_two_moves(uint8_t* destination, const uint8_t* source) {
+    uint8_t unit[16];
+    std::memcpy(unit, source, 16);
+    std::memcpy(destination, unit, 16);
+    std::memcpy(unit, source + 16, 16);
+    std::memcpy(destination + 16, unit, 16);
+}
+
 // The same, given room >= length + kMatchCopyOvershoot bytes that may be
 // written from destination on. Most matches reach back at least 16 bytes
 // and are at most 32 long: with room for 32 bytes they take two 16-byte
 // moves whatever their length, so the length costs no branch. Longer or
-// nearer ones take whole 16-byte blocks or two 8-byte moves.
+// nearer ones take whole 16-byte blocks or two 8-byte moves. (Wide moves
+// from nearer than 16 back would read bytes stored only just before, which
+// the processor cannot hand on from its store queue: they wait.)
 [[gnu::always_inline]] inline void copy_match(uint8_t* destination, size_t distance, size_t length,
                                               size_t room) {
     if (distance >= 16 && length <= 32 && room >= 32) {
-        const uint8_t* source = destination - distance;
-        std::memcpy(destination, source, 16);
-        std::memcpy(destination + 16, source + 16, 16);
+        copy_two_moves(destination, destination - distance);
         return;
     }
     if (distance >= 16 && room >= length + 16) {

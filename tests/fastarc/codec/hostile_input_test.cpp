@@ -178,3 +178,83 @@ TEST_P(Hostile, DamagedControlWordsMidStreamStayBounded) {
         EXPECT_TRUE(r.size == 0 || r.size == input.size()) << "word " << damaged;
     }
 }
+
+namespace {
+
+// A level-3 chunk restoring to size bytes: literals (0, 1, 2, ...) up to
+// position at, there one 4-byte match token (length, distance), and literals
+// behind it for the rest; 200 bytes of padding behind the stream make the
+// decoder meet the match far from the end of the chunk too.
+Bytes level3ChunkWithMatch(uint32_t size, uint32_t at, uint32_t length, uint32_t distance) {
+    Bytes body;
+    uint32_t produced = 0;
+    size_t token = 0;
+    size_t word = 0;
+    uint32_t flags = 0;
+    auto close = [&] { uint32_t w = flags | 0x80000000u; std::memcpy(&body[word], &w, 4); };
+    while (produced < size) {
+        if (token % 31 == 0) {
+            if (token != 0) close();
+            word = body.size();
+            body.resize(body.size() + 4);
+            flags = 0;
+        }
+        if (produced == at) {
+            flags |= 1u << (token % 31);
+            const uint32_t v = 3 | (length - 3) << 7 | distance << 15; // the 4-byte form
+            body.resize(body.size() + 4);
+            std::memcpy(&body[body.size() - 4], &v, 4);
+            produced += length;
+        } else {
+            body.push_back(static_cast<uint8_t>(produced));
+            ++produced;
+        }
+        ++token;
+    }
+    close();
+    body.resize(body.size() + 200);
+    Bytes chunk(9);
+    chunk[0] = 0x4F; // level 3, compressed, long header
+    const uint32_t chunkSize = static_cast<uint32_t>(9 + body.size());
+    std::memcpy(&chunk[1], &chunkSize, 4);
+    std::memcpy(&chunk[5], &size, 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    return chunk;
+}
+
+} // namespace
+
+TEST(HostileLevel3, MatchesFarFromTheEndsAreCheckedLikeAnyOther) {
+    // The match at 40 of 400 bytes (or of fewer, to run past the end): the
+    // decoder takes it a group at a time, with its fast and slow copies.
+    const struct {
+        const char* what;
+        uint32_t size, length, distance;
+        bool restores;
+    } cases[] = {
+        {"a long match at a fair distance", 400, 255, 20, true},
+        {"a long match running into the last 4 bytes", 40 + 255 + 3, 255, 20, false},
+        {"a long match ending 4 bytes before the end", 40 + 255 + 4, 255, 20, true},
+        {"a 32-byte match 16 back", 400, 32, 16, true},
+        {"a short match reaching before the output", 400, 20, 41, false},
+        {"a short match 2 back", 400, 20, 2, false},
+        {"a 3-byte match 3 back", 400, 3, 3, true},
+        {"a 4-byte match exactly its distance back", 400, 4, 4, true},
+        {"a 4-byte match 3 back, overlapping itself", 400, 4, 3, true},
+    };
+    const uint32_t at = 40;
+    for (const auto& c : cases) {
+        const Bytes chunk = level3ChunkWithMatch(c.size, at, c.length, c.distance);
+        const Restored r = decompress(3, chunk, c.size);
+        if (!c.restores) {
+            EXPECT_EQ(r.size, 0u) << c.what;
+            continue;
+        }
+        // What a forward byte-by-byte copy gives.
+        Bytes expected;
+        for (uint32_t p = 0; p < c.size; ++p)
+            expected.push_back(p >= at && p < at + c.length ? expected[p - c.distance] : static_cast<uint8_t>(p));
+        ASSERT_EQ(r.size, c.size) << c.what;
+        EXPECT_EQ(hexOf(r.bytes), hexOf(expected)) << c.what;
+    }
+}
