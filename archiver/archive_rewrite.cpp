@@ -172,14 +172,14 @@ bool createArchive(const JobList& jobs)
         return true;
     }
     std::string temp = platform::toSystemPath(settings.archiveName) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    // an interrupt must not leave the unfinished archive beside the old one
+    int signalSlot = -1;
+    const int fd = makeRegisteredFile(temp, true, signalSlot);
     if (fd < 0) {
         printSystemError(temp.c_str());
         return false;
     }
     ::close(fd);
-    // an interrupt must not leave the unfinished archive beside the old one
-    const int signalSlot = platform::registerTempFileForSignals(temp.c_str());
     double total = 0;
     const bool ok = appendJobFiles(temp, jobs, total) && fileExists(temp);
     if (ok) {

@@ -62,7 +62,7 @@ FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
     if (record.status == '>' || !exists) {
         // Missing when compared: made new, and never over a file that
         // stands there now (one that could not be read, or one made since).
-        fd = ::open(e->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = makeRegisteredFile(e->path, false, e->signalSlot);
     } else if (S_ISLNK(st.st_mode)) {
         errno = ELOOP; // a link at the name is never followed
         return nullptr;
@@ -72,13 +72,11 @@ FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
     } else if (S_ISREG(st.st_mode)) {
         // Beside the old file, so that the final rename is atomic and the
         // old one stays whole until the new one is.
-        std::string temp = directoryPrefix(e->path) + "." + baseName(e->path) + ".XXXXXX";
-        fd = mkostemp(temp.data(), O_CLOEXEC);
-        if (fd >= 0) {
+        e->temp = directoryPrefix(e->path) + "." + baseName(e->path) + ".XXXXXX";
+        fd = makeRegisteredFile(e->temp, true, e->signalSlot);
+        if (fd >= 0)
             fchmod(fd, st.st_mode & 07777);
-            e->temp = temp;
-            mode = Mode::Replacing;
-        }
+        mode = Mode::Replacing;
     } else {
         // a device or FIFO cannot be renamed over: written as it stands
         fd = ::open(e->path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
@@ -88,24 +86,16 @@ FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
         return nullptr;
     struct stat made {};
     fstat(fd, &made);
+    e->device = made.st_dev;
+    e->inode = made.st_ino;
+    e->mode = mode;
     FILE* f = fdopen(fd, "wb");
     if (f == nullptr) {
         const int saved = errno;
         ::close(fd);
-        if (mode == Mode::Replacing)
-            unlink(e->temp.c_str());
-        else if (mode == Mode::Created)
-            unlink(e->path.c_str());
+        removeUnfinished(*e);
         errno = saved;
-        return nullptr;
     }
-    e->device = made.st_dev;
-    e->inode = made.st_ino;
-    if (mode == Mode::Created)
-        e->signalSlot = platform::registerTempFileForSignals(e->path.c_str());
-    else if (mode == Mode::Replacing)
-        e->signalSlot = platform::registerTempFileForSignals(e->temp.c_str());
-    e->mode = mode;
     return f;
 }
 

@@ -19,6 +19,11 @@ std::atomic<bool> slotClaimed[kSlots];  // owned by a caller
 std::atomic<bool> slotUsed[kSlots];     // holds a whole path the handler may read
 char tempDir[PATH_MAX];
 std::atomic<bool> handlerInstalled{false};
+// Set once a signal's clean-up has begun: a file another thread registers
+// from then on is removed at once, or it would outlive the process.
+std::atomic<bool> ending{false};
+// Threads between making a file and registering it (TempFileCreation).
+std::atomic<int> creating{0};
 
 struct LinuxDirent64 {
     ino64_t d_ino;
@@ -49,6 +54,11 @@ void emptyAndRemove(const char* path)
 
 void removeRegistered(int sig)
 {
+    ending.store(true);
+    // Files being made right now are registered in a moment; the threads
+    // making them hold the signals, so this is never one of them.
+    while (creating.load() > 0) {
+    }
     for (int i = 0; i < kSlots; ++i)
         if (slotUsed[i].load())
             unlink(tempFiles[i]);
@@ -102,6 +112,8 @@ int registerTempFileForSignals(const char* path)
             continue;
         std::memcpy(tempFiles[i], path, length + 1);
         slotUsed[i].store(true);
+        if (ending.load())
+            unlink(tempFiles[i]); // the handler may have passed this slot already
         return i;
     }
     return -1;
@@ -139,6 +151,21 @@ SignalsHeld::SignalsHeld()
 SignalsHeld::~SignalsHeld()
 {
     pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
+}
+
+TempFileCreation::TempFileCreation()
+{
+    installHandler();
+    creating.fetch_add(1);
+    ending_ = ending.load();
+    if (ending_)
+        creating.fetch_sub(1); // the clean-up may already be waiting
+}
+
+TempFileCreation::~TempFileCreation()
+{
+    if (!ending_)
+        creating.fetch_sub(1);
 }
 
 } // namespace platform

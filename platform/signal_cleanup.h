@@ -36,4 +36,24 @@ private:
     unsigned long long saved_[16];  // room for a sigset_t
 };
 
+// Making a file and registering it, in any thread, as one step for the
+// handler: while one lives, signals are held in the calling thread and a
+// clean-up that begins in another thread waits for it to end before it
+// removes what is registered, so the new file is never left behind. Keep
+// the scope to the open and the registration (no allocation, no lock).
+class TempFileCreation {
+public:
+    TempFileCreation();
+    ~TempFileCreation();
+    TempFileCreation(const TempFileCreation&) = delete;
+    TempFileCreation& operator=(const TempFileCreation&) = delete;
+
+    // A signal's clean-up has begun: make nothing, the process is ending.
+    bool processEnding() const { return ending_; }
+
+private:
+    SignalsHeld held_;
+    bool ending_;
+};
+
 } // namespace platform

@@ -383,10 +383,11 @@ TEST(TeskLimits, InterruptDuringExtractionLeavesNoHalfFile)
         });
         EXPECT_EQ(r.signal, SIGINT) << r.err;
         if (c.before == nullptr)
-            EXPECT_FALSE(fs::exists(dir.file("kept")));
+            EXPECT_FALSE(fs::exists(dir.file("kept"))) << r.err;
         else
             EXPECT_EQ(suite::readFile(dir.file("kept")), c.before);
-        EXPECT_TRUE(leftovers(dir.path(), {"arc.tesk", "kept"}).empty());
+        const std::vector<std::string> left = leftovers(dir.path(), {"arc.tesk", "kept"});
+        EXPECT_TRUE(left.empty()) << left[0] << " is left";
     }
 }
 
