@@ -5,8 +5,8 @@
 
 #include "platform/private_temp_dir.h"
 #include "platform/signal_cleanup.h"
+#include "platform/standard_streams.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -37,13 +37,7 @@ int main(int argc, char** argv)
     platform::removePrivateTempDir();
     // The listing, the arrays and r's output are the result: losing them
     // is a failure, also when only the final flush or close finds it.
-    bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    // a standard output the caller closed is no failure while nothing goes to it
-    if (std::fclose(stdout) != 0 && errno != EBADF)
-        written = false;
-    if (!written) {
-        tesk::printSystemError("standard output");
+    if (!platform::finishStandardOutput())
         code = 1;
-    }
     return code;
 }
