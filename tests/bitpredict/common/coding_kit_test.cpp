@@ -172,3 +172,35 @@ TEST(NextStateTable, ShapeOfTheTable)
             EXPECT_LT(nextState(uint8_t(s), y), 253) << s;
         }
 }
+
+// A copy of the model and the coder's state, with the bytes after the
+// window, decode on exactly as the coder itself would, to the same end.
+TEST(ArithmeticCoder, ResumingFromAStateDecodesOnAlike)
+{
+    std::vector<int> bytes;
+    for (int i = 0; i < 3000; ++i) bytes.push_back((i * 37 + (i >> 4)) & (i % 5 ? 0x3f : 0xff));
+    const std::string coded = encodeAll(bytes, CountingModel{});
+    for (size_t split : {size_t(0), size_t(1), size_t(1000), bytes.size() - 1}) {
+        FILE* f = std::tmpfile();
+        fwrite(coded.data(), 1, coded.size(), f);
+        rewind(f);
+        CountingModel model;
+        CodedStream stream(f);
+        ArithmeticCoder<CountingModel> coder(CoderMode::Decompress, stream, model);
+        for (size_t i = 0; i < split; ++i) ASSERT_EQ(coder.decode(), bytes[i]);
+
+        CountingModel copy = coder.model();
+        const std::string rest = coded.substr(std::min(size_t(ftell(f)), coded.size()));
+        FILE* r = std::tmpfile();
+        fwrite(rest.data(), 1, rest.size(), r);
+        rewind(r);
+        CodedStream restStream(r);
+        ArithmeticCoder<CountingModel> resumed(restStream, copy, coder.state());
+        for (size_t i = split; i < bytes.size(); ++i) ASSERT_EQ(resumed.decode(), bytes[i]) << split << " " << i;
+        EXPECT_TRUE(resumed.windowMatchesFlush()) << split;
+        // Together, as far past the end as one decoder goes.
+        EXPECT_EQ(stream.bytesPastEnd() + restStream.bytesPastEnd(), 3u) << split;
+        fclose(r);
+        fclose(f);
+    }
+}
