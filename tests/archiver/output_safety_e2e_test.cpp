@@ -391,4 +391,21 @@ TEST(TeskLimits, InterruptDuringExtractionLeavesNoHalfFile)
     }
 }
 
+// c puts its archive in place only whole: interrupted while it assembles
+// the archive, it leaves the old one and no unfinished one beside it.
+TEST(TeskLimits, InterruptDuringCreationKeepsTheOldArchive)
+{
+    suite::TempDir dir;
+    writeTree(dir.path(), {{"f", suite::pseudoRandomBytes(3000000, 11)}});
+    ASSERT_EQ(tesk(dir, {"-m1", "-b0.5", "c", "new", "f"}).exitCode, 0);
+    const std::string whole = suite::readFile(dir.file("new.tesk"));
+    suite::writeFile(dir.file("arc.tesk"), "the old archive");
+    const Launched r = launchTesk(dir, {"-v", "-m1", "-b0.5", "c", "arc", "f"}, "/dev/null",
+                                  [](const std::string& err) { return err.find("Appending to ") != std::string::npos; });
+    EXPECT_TRUE(r.signal == SIGINT || r.exitCode == 0) << r.err;
+    const std::string after = suite::readFile(dir.file("arc.tesk"));
+    EXPECT_TRUE(after == "the old archive" || after == whole) << after.size() << " bytes";
+    EXPECT_TRUE(leftovers(dir.path(), {"arc.tesk", "new.tesk", "f"}).empty());
+}
+
 } // namespace
