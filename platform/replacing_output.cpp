@@ -68,11 +68,21 @@ bool ReplacingOutput::open(const std::string& target)
     }
 
     std::string pattern = folderOf(finalPath_) + "/." + baseOf(finalPath_) + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    int fd;
+    {
+        // made and registered as one step, so an interrupt never leaves it
+        TempFileCreation creation;
+        if (creation.processEnding()) {
+            errno = EINTR;
+            return false;
+        }
+        fd = mkstemp(pattern.data());
+        if (fd >= 0)
+            signalSlot_ = registerTempFileForSignals(pattern.c_str());
+    }
     if (fd < 0)
         return false;
     tempPath_ = pattern;
-    signalSlot_ = registerTempFileForSignals(tempPath_.c_str());
     fchmod(fd, mode);
     stream_ = fdopen(fd, "wb");
     if (stream_ == nullptr) {
