@@ -2,6 +2,8 @@
 // user keeps, and every failure to write reported as one.
 #include "tesk_e2e_support.h"
 
+#include "tests/support/output_target.h"
+
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
@@ -165,6 +167,28 @@ TEST(TeskOutputIsAnInput, RunRefusesToWriteItsInput)
     EXPECT_NE(full.err.find("out: File too large\n"), std::string::npos) << full.err;
     EXPECT_EQ(suite::readFile(dir.file("out")), "old output");
     EXPECT_TRUE(leftovers(dir.path(), {"inc.cfg", "same.bin", "twin", "out", "in"}).empty());
+}
+
+// r's output is replaced only by a whole one, whatever stands at its name.
+TEST(TeskOutputIsAnInput, RunWritesItsOutputWholeOrNotAtAll)
+{
+    using suite::OutputKind;
+    suite::TempDir dir;
+    suite::writeFile(dir.file("inc.cfg"), kIncrement);
+    const std::string input = suite::pseudoRandomBytes(30000, 12);
+    suite::writeFile(dir.file("in"), input);
+    std::string expected = input;
+    for (char& c : expected)
+        c = static_cast<char>(c + 1);
+    const std::vector<std::string> args = {"-minc,1", "r", "in", suite::OutputTarget::arg()};
+    suite::expectFinishedRunsWriteThrough("tesk", dir, args, expected);
+    const std::string failed = "tesk error: cannot write output\nRun error: cannot write output\n";
+    suite::expectFailedRunsLeaveOutputs(
+        "tesk", dir,
+        {{"a size limit", args, {OutputKind::Missing, OutputKind::RegularFile, OutputKind::LinkToFile}, "",
+          "out/o: File too large\n" + failed, 20000},
+         {"a full device", args, {OutputKind::DeviceNode, OutputKind::LinkToDevice}, "",
+          "out/o: No space left on device\n" + failed}});
 }
 
 // A file archived under two spellings of its name is one file on disk:
