@@ -101,8 +101,10 @@ bool ReplacingOutput::commit()
         errno = EBADF;
         return false;
     }
-    bool ok = std::fflush(stream_) == 0;
-    int saved = errno;
+    // A write that failed before this flush leaves only the error flag.
+    const bool hadError = std::ferror(stream_) != 0;
+    bool ok = std::fflush(stream_) == 0 && !hadError;
+    int saved = hadError && errno == 0 ? EIO : errno;
     if (std::fclose(stream_) != 0 && ok) {
         ok = false;
         saved = errno;
