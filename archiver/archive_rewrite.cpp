@@ -5,6 +5,7 @@
 #include "archiver/file_routines.h"
 #include "archiver/settings.h"
 
+#include "platform/created_file.h"
 #include "platform/file_position.h"
 #include "platform/path_text.h"
 #include "platform/signal_cleanup.h"
@@ -173,8 +174,8 @@ bool createArchive(const JobList& jobs)
     }
     std::string temp = platform::toSystemPath(settings.archiveName) + ".XXXXXX";
     // an interrupt must not leave the unfinished archive beside the old one
-    int signalSlot = -1;
-    const int fd = makeRegisteredFile(temp, true, signalSlot);
+    platform::CreatedFile made;
+    const int fd = made.createFromPattern(temp);
     if (fd < 0) {
         printSystemError(temp.c_str());
         return false;
@@ -191,11 +192,10 @@ bool createArchive(const JobList& jobs)
     if (!ok || std::rename(temp.c_str(), platform::toSystemPath(settings.archiveName).c_str()) != 0) {
         if (ok)
             printSystemError(settings.archiveName.c_str());
-        std::remove(temp.c_str());
-        platform::unregisterTempFileForSignals(signalSlot);
+        made.remove();
         return false;
     }
-    platform::unregisterTempFileForSignals(signalSlot);
+    made.keep();
     std::fprintf(stderr, "-> %1.0f, ", total);
     return true;
 }

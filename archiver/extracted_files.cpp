@@ -6,7 +6,6 @@
 #include "archiver/settings.h"
 
 #include "platform/path_text.h"
-#include "platform/signal_cleanup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,7 +61,7 @@ FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
     if (record.status == '>' || !exists) {
         // Missing when compared: made new, and never over a file that
         // stands there now (one that could not be read, or one made since).
-        fd = makeRegisteredFile(e->path, false, e->signalSlot);
+        fd = e->made.create(AT_FDCWD, e->path, e->path);
     } else if (S_ISLNK(st.st_mode)) {
         errno = ELOOP; // a link at the name is never followed
         return nullptr;
@@ -73,7 +72,7 @@ FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
         // Beside the old file, so that the final rename is atomic and the
         // old one stays whole until the new one is.
         e->temp = directoryPrefix(e->path) + "." + baseName(e->path) + ".XXXXXX";
-        fd = makeRegisteredFile(e->temp, true, e->signalSlot);
+        fd = e->made.createFromPattern(e->temp);
         if (fd >= 0)
             fchmod(fd, st.st_mode & 07777);
         mode = Mode::Replacing;
@@ -84,10 +83,6 @@ FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
     }
     if (fd < 0)
         return nullptr;
-    struct stat made {};
-    fstat(fd, &made);
-    e->device = made.st_dev;
-    e->inode = made.st_ino;
     e->mode = mode;
     FILE* f = fdopen(fd, "wb");
     if (f == nullptr) {
@@ -118,8 +113,7 @@ void ExtractedFiles::written(size_t head)
     Entry* e = find(head);
     if (e == nullptr || e->mode != Mode::Created)
         return; // a replacement stays a temporary file until it is renamed
-    platform::unregisterTempFileForSignals(e->signalSlot);
-    e->signalSlot = -1;
+    e->made.leaveToSignals();
 }
 
 void ExtractedFiles::markFailed(size_t head)
@@ -136,22 +130,14 @@ bool ExtractedFiles::failed(size_t head) const
 
 void ExtractedFiles::removeUnfinished(Entry& e)
 {
-    if (e.mode == Mode::Replacing) {
-        unlink(e.temp.c_str());
-    } else if (e.mode == Mode::Created) {
-        // only the very file this run made, should the name have changed hands
-        struct stat st {};
-        if (lstat(e.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == e.device &&
-            st.st_ino == e.inode)
-            unlink(e.path.c_str());
-    }
+    // only the very file this run made, should the name have changed hands
+    e.made.remove();
     forget(e);
 }
 
 void ExtractedFiles::forget(Entry& e)
 {
-    platform::unregisterTempFileForSignals(e.signalSlot);
-    e.signalSlot = -1;
+    e.made.keep();
     e.mode = Mode::None;
 }
 
@@ -172,7 +158,7 @@ bool ExtractedFiles::settle(const SegmentList& records)
         if (e.mode == Mode::Replacing && std::rename(e.temp.c_str(), e.path.c_str()) != 0) {
             ok = false;
             printSystemError(name.c_str());
-            unlink(e.temp.c_str());
+            e.made.remove();
         }
         forget(e);
     }

@@ -10,11 +10,12 @@
 
 #include "archiver/segment_info.h"
 
+#include "platform/created_file.h"
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace tesk {
@@ -58,9 +59,7 @@ private:
         Mode mode = Mode::None;
         std::string path;   // the file's system path
         std::string temp;   // Replacing: the file written beside it
-        dev_t device = 0;   // Created: what to check before removing it
-        ino_t inode = 0;
-        int signalSlot = -1;
+        platform::CreatedFile made;  // Created: the file; Replacing: the temporary one
         std::atomic<bool> failed{false};
     };
     Entry* find(size_t head) const;

@@ -6,11 +6,7 @@
 #include "platform/file_position.h"
 #include "platform/path_text.h"
 #include "platform/private_temp_dir.h"
-#include "platform/signal_cleanup.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace tesk {
@@ -43,21 +39,6 @@ void deleteFile(const std::string& name)
         std::fprintf(stderr, "Deleting %s\n", name.c_str());
     if (std::remove(platform::toSystemPath(name).c_str()) != 0)
         printSystemError(name.c_str());
-}
-
-int makeRegisteredFile(std::string& path, bool fromPattern, int& slot)
-{
-    // an interrupt between making the file and registering it would leave it
-    platform::TempFileCreation creation;
-    if (creation.processEnding()) {
-        errno = EINTR;
-        return -1;
-    }
-    const int fd = fromPattern ? mkostemp(path.data(), O_CLOEXEC)
-                               : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        slot = platform::registerTempFileForSignals(path.c_str());
-    return fd;
 }
 
 std::string tempDirectory() { return platform::privateTempDir(); }

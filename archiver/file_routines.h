@@ -19,12 +19,6 @@ bool fileExists(const std::string& name);
 // ignored, a failed removal prints the system's error text.
 void deleteFile(const std::string& name);
 
-// Makes the file at path (a system path), never over anything that stands
-// there, or with fromPattern a new file from a mkstemp pattern (path then
-// holds its name), and registers it for the signals' clean-up in the same
-// step (slot, -1 when the table is full). The descriptor, or -1 with errno.
-int makeRegisteredFile(std::string& path, bool fromPattern, int& slot);
-
 // The job's temporary file: inside this run's private temporary directory,
 // "tesktmp", the process id, "_" and the job number.
 std::string tempFileName(int job);

@@ -2,8 +2,8 @@
 
 #include "fastarc/messages.h"
 #include "fastarc/settings.h"
+#include "platform/created_file.h"
 #include "platform/replacing_output.h"
-#include "platform/signal_cleanup.h"
 #include "platform/unbuffered_file.h"
 
 #include <atomic>
@@ -69,57 +69,18 @@ bool dest_open = false;
 std::atomic<uint64_t> written{0};
 
 // A destination that replaces an existing file goes through a temporary
-// file; a new one is made in place and remembered by folder, name and
-// identity, so that clean-up removes it only while its name still leads to
-// the very file this run created.
+// file; a new one is made in place, and clean-up removes it only while its
+// name still leads to the very file this run created.
 platform::ReplacingOutput replacement;
 bool dest_replacing = false;
-int created_folder = AT_FDCWD;  // a copy of the folder's descriptor, or AT_FDCWD
-std::string created_name;
-dev_t created_device = 0;
-ino_t created_inode = 0;
-int created_signal_slot = -1;
-
-void forget_created()
-{
-    if (created_folder >= 0)
-        close(created_folder);
-    created_folder = AT_FDCWD;
-    platform::unregisterTempFileForSignals(created_signal_slot);
-    created_signal_slot = -1;
-}
-
-void remove_created()
-{
-    struct stat st {};
-    const int folder = created_folder;
-    if (fstatat(folder, created_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_dev == created_device && st.st_ino == created_inode)
-        unlinkat(folder, created_name.c_str(), 0);
-    forget_created();
-}
+platform::CreatedFile created;
 
 bool create_new(int dir_fd, const std::string& name, const std::string& shown)
 {
-    dest_fd = platform::createNewSequentialWriteAt(dir_fd, name, settings.unbuffered, dest_direct);
+    dest_fd = created.create(dir_fd, name, shown);
     if (dest_fd < 0)
         return false;
-    struct stat st {};
-    fstat(dest_fd, &st);
-    created_device = st.st_dev;
-    created_inode = st.st_ino;
-    int folder = AT_FDCWD;
-    if (dir_fd != AT_FDCWD && (folder = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0)) < 0) {
-        const int saved = errno;
-        close(dest_fd);
-        dest_fd = -1;
-        unlinkat(dir_fd, name.c_str(), 0);
-        errno = saved;
-        return false;
-    }
-    created_folder = folder;
-    created_name = name;
-    created_signal_slot = platform::registerTempFileForSignals(shown.c_str());
+    dest_direct = platform::prepareSequentialWrite(dest_fd, settings.unbuffered);
     return true;
 }
 
@@ -436,7 +397,7 @@ bool aclose_write()
     const bool closed = close(dest_fd) == 0;
     dest_fd = -1;
     if (ok && closed) {
-        forget_created();
+        created.keep();
         dest_open = false;
         return true;
     }
@@ -473,7 +434,7 @@ void discard_destination()
     if (dest_fd >= 0)
         close(dest_fd);
     dest_fd = -1;
-    remove_created();
+    created.remove();
 }
 
 } // namespace tarvik

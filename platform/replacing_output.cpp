@@ -1,5 +1,4 @@
 #include "platform/replacing_output.h"
-#include "platform/signal_cleanup.h"
 
 #include <cerrno>
 #include <climits>
@@ -67,22 +66,12 @@ bool ReplacingOutput::open(const std::string& target)
         return false;
     }
 
-    std::string pattern = folderOf(finalPath_) + "/." + baseOf(finalPath_) + ".XXXXXX";
-    int fd;
-    {
-        // made and registered as one step, so an interrupt never leaves it
-        TempFileCreation creation;
-        if (creation.processEnding()) {
-            errno = EINTR;
-            return false;
-        }
-        fd = mkstemp(pattern.data());
-        if (fd >= 0)
-            signalSlot_ = registerTempFileForSignals(pattern.c_str());
-    }
-    if (fd < 0)
+    tempPath_ = folderOf(finalPath_) + "/." + baseOf(finalPath_) + ".XXXXXX";
+    const int fd = temp_.createFromPattern(tempPath_);
+    if (fd < 0) {
+        tempPath_.clear();
         return false;
-    tempPath_ = pattern;
+    }
     fchmod(fd, mode);
     stream_ = fdopen(fd, "wb");
     if (stream_ == nullptr) {
@@ -115,8 +104,7 @@ bool ReplacingOutput::commit()
         saved = errno;
     }
     if (ok) {
-        unregisterTempFileForSignals(signalSlot_);
-        signalSlot_ = -1;
+        temp_.keep();
         tempPath_.clear();
         return true;
     }
@@ -132,12 +120,8 @@ void ReplacingOutput::abandon()
         std::fclose(stream_);
         stream_ = nullptr;
     }
-    if (!tempPath_.empty()) {
-        unlink(tempPath_.c_str());
-        tempPath_.clear();
-    }
-    unregisterTempFileForSignals(signalSlot_);
-    signalSlot_ = -1;
+    temp_.remove();
+    tempPath_.clear();
     errno = saved;
 }
 

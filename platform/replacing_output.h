@@ -7,6 +7,8 @@
 // FIFO) is written directly and never removed. A symbolic link to a
 // regular file keeps the link: the file it points to is replaced.
 
+#include "platform/created_file.h"
+
 #include <cstdio>
 #include <string>
 
@@ -39,7 +41,7 @@ private:
     std::string target_;     // the name the caller gave
     std::string finalPath_;  // what the rename replaces (a link's target)
     std::string tempPath_;
-    int signalSlot_ = -1;
+    CreatedFile temp_;
     bool inPlace_ = false;
 };
 

@@ -43,17 +43,10 @@ int openSequentialReadAt(int dirFd, const std::string& name, bool unbuffered, bo
     return openWithFallback(dirFd, name, O_RDONLY | O_CLOEXEC, unbuffered, direct);
 }
 
-int createSequentialWrite(const std::string& path, bool unbuffered, bool& direct)
+bool prepareSequentialWrite(int fd, bool unbuffered)
 {
-    return openWithFallback(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, unbuffered, direct);
-}
-
-int createNewSequentialWriteAt(int dirFd, const std::string& name, bool unbuffered, bool& direct)
-{
-    const int fd = openWithFallback(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, false, direct);
-    if (fd >= 0 && unbuffered)
-        direct = enterDirectMode(fd);
-    return fd;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return unbuffered && enterDirectMode(fd);
 }
 
 bool enterDirectMode(int fd)

@@ -17,14 +17,11 @@ int openSequentialRead(const std::string& path, bool unbuffered, bool& direct);
 // a walk can open files deeper than the system's path-length limit.
 int openSequentialReadAt(int dirFd, const std::string& name, bool unbuffered, bool& direct);
 
-// Creates or replaces a file for writing, with the same hint and fallback.
-int createSequentialWrite(const std::string& path, bool unbuffered, bool& direct);
-
-// Creates a new file inside dirFd (or AT_FDCWD) for writing, never one
-// that exists already (-1 with EEXIST), with the same hint; with unbuffered,
-// direct mode is asked for only once the file exists, so that a file system
-// refusing it leaves no file made by a failed attempt.
-int createNewSequentialWriteAt(int dirFd, const std::string& name, bool unbuffered, bool& direct);
+// Gives a file just made for writing the same hint; with unbuffered, asks
+// for direct mode only now that the file exists, so that a file system
+// refusing it leaves no file made by a failed attempt. True when the file
+// is in direct mode.
+bool prepareSequentialWrite(int fd, bool unbuffered);
 
 // Turns O_DIRECT on for an open file; false (nothing changed) where the
 // file system refuses it.

@@ -1,6 +1,7 @@
 // The platform's answers about files: wildcards, same-file identity,
 // links followed as the original platform's open follows them, and an
 // output that replaces its target only when it is complete.
+#include "platform/created_file.h"
 #include "platform/directory_listing.h"
 #include "platform/replacing_output.h"
 #include "platform/same_file.h"
@@ -262,6 +263,48 @@ TEST(FileSizeSignal, ALimitIsAFailedWrite)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CreatedFile, RemovesOnlyTheFileItMade)
+{
+    suite::TempDir dir;
+    const std::string path = dir.file("new");
+    platform::CreatedFile made;
+    writeFile(dir.file("old"), "old");
+    EXPECT_LT(made.create(AT_FDCWD, dir.file("old"), dir.file("old")), 0);  // never over what stands
+    EXPECT_EQ(errno, EEXIST);
+
+    int fd = made.create(AT_FDCWD, path, path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    // The name changed hands: what stands there now is not this run's.
+    ASSERT_EQ(std::rename(path.c_str(), dir.file("moved").c_str()), 0);
+    writeFile(path, "someone else's");
+    made.remove();
+    EXPECT_EQ(readFile(path), "someone else's");
+    EXPECT_TRUE(suite::fileExists(dir.file("moved")));
+
+    // Inside an open folder that is closed before the removal.
+    const int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    fd = made.create(folder, "inside", dir.file("inside"));
+    close(folder);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    made.remove();
+    EXPECT_FALSE(suite::fileExists(dir.file("inside")));
+
+    // Kept: stays.
+    std::string pattern = dir.file("tmp.XXXXXX");
+    fd = made.createFromPattern(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    made.keep();
+    made.remove();
+    EXPECT_TRUE(suite::fileExists(pattern));
 }
 
 } // namespace
