@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace parvell {
 
@@ -22,53 +23,91 @@ struct BlockKey {
     }
 };
 
-// One text position with its block's key beside it, so the sort compares
-// without going back to the text.
-struct KeyedBlock {
-    uint64_t key;
-    uint32_t position;
-    uint32_t unused;
+// The positions of a text that start a block, sorted by their blocks, one
+// 8-byte word per position: the position in the low bits, the block's bytes
+// above it. When the block and the position do not fit one word together,
+// the block's first bits are left out of the word and say instead which of
+// the table's ranges holds it, so the sort and the walk over it never go
+// back to the text. Positions whose blocks are equal end up adjacent.
+class SortedBlocks {
+public:
+    SortedBlocks() = default;
+    SortedBlocks(const SortedBlocks&) = delete;
+    SortedBlocks& operator=(const SortedBlocks&) = delete;
+    ~SortedBlocks() { release(); }
+
+    // Room for `count` positions (at most kMaxPositions) of blocks of
+    // `order` (1..8) bytes; false when the memory cannot be had. Nothing is
+    // touched yet. Besides the words, the range table takes 4 bytes for each
+    // of 2^(8 x order + bits of the last position - 64) ranges: at most 2^21
+    // for blocks of 7 bytes.
+    bool allocate(uint32_t count, uint32_t order);
+    // Sorts positions 0..count-1 of `text`, each with 8 readable bytes.
+    void sort(const uint8_t* text);
+    void release();
+
+    uint32_t count() const { return count_; }
+    // The position of the j-th block in sorted order.
+    uint32_t position(size_t j) const { return static_cast<uint32_t>(words_[j] & position_mask()); }
+
+    // Hands each distinct block once, in ascending order, to write(block
+    // bytes), and sets triads (n / order of them: one for every position
+    // that is a multiple of `order`) to the pool index of that position's
+    // block. Returns the number of distinct blocks, or stops early (with
+    // what was counted) when write returns false. Consumes the sort: the
+    // words are released on the way, before the triads take their memory.
+    template <class Write>
+    uint64_t for_each_distinct_block(const uint8_t* text, std::vector<uint32_t>& triads, Write write, bool& stopped);
+
+    static constexpr uint32_t kMaxPositions = uint32_t{1} << 29;
+
+private:
+    uint64_t position_mask() const { return (uint64_t{1} << position_bits_) - 1; }
+    // Keeps the (block index << 32 | whole-block number) pairs that the walk
+    // left in the first `whole` words and turns them into triads.
+    void spread_triads(size_t whole, std::vector<uint32_t>& triads);
+
+    uint64_t* words_ = nullptr;
+    // ends_[r] is one past the last word of range r (the words whose blocks
+    // begin with the bits r); ranges_ of them.
+    uint32_t* ends_ = nullptr;
+    uint32_t count_ = 0;
+    uint32_t order_ = 0;
+    uint32_t position_bits_ = 0;
+    uint32_t range_bits_ = 0;
+    size_t ranges_ = 0;
 };
 
-struct CompareKeyedBlocks {
-    int operator()(const uint8_t* a, const uint8_t* b) const
-    {
-        uint64_t x;
-        uint64_t y;
-        memcpy(&x, a, 8);
-        memcpy(&y, b, 8);
-        return (x > y) - (x < y);
-    }
-};
-
-// The positions 0..count-1 of `text` (each with 8 readable bytes) with their
-// keys.
-void key_blocks(const uint8_t* text, uint32_t count, uint32_t order, KeyedBlock* out);
-
-// Walks `count` positions sorted by key and hands each distinct block once,
-// in ascending order, to write(block bytes). Sets triads[position / order]
-// for every position that starts a whole block (a multiple of `order`) to
-// its block's pool index. Returns the number of distinct blocks, or stops
-// early (with what was counted) when write returns false.
 template <class Write>
-uint64_t for_each_distinct_block(const KeyedBlock* sorted, size_t count, const uint8_t* text, uint32_t order,
-                                 uint32_t* triads, Write write, bool& stopped)
+uint64_t SortedBlocks::for_each_distinct_block(const uint8_t* text, std::vector<uint32_t>& triads, Write write,
+                                               bool& stopped)
 {
     stopped = false;
     uint64_t distinct = 0;
-    for (size_t j = 0; j < count; ++j) {
-        const uint32_t position = sorted[j].position;
-        if (position % order == 0)
-            triads[position / order] = static_cast<uint32_t>(distinct);
-        // The last position always closes its group.
-        if (j + 1 == count || sorted[j].key != sorted[j + 1].key) {
-            if (!write(text + position)) {
-                stopped = true;
-                return distinct;
+    // Word j, once read, is free: the pair of whole block number w goes to
+    // word w, and w never passes j.
+    size_t whole = 0;
+    size_t j = 0;
+    const uint64_t mask = position_mask();
+    for (size_t r = 0; r < ranges_; ++r) {
+        const size_t end = ends_[r];
+        for (; j < end; ++j) {
+            const uint64_t word = words_[j];
+            const uint32_t position = static_cast<uint32_t>(word & mask);
+            // The last word of a range always closes its group.
+            const bool last = j + 1 == end || (words_[j + 1] >> position_bits_) != (word >> position_bits_);
+            if (position % order_ == 0)
+                words_[whole++] = uint64_t{position / order_} << 32 | static_cast<uint32_t>(distinct);
+            if (last) {
+                if (!write(text + position)) {
+                    stopped = true;
+                    return distinct;
+                }
+                ++distinct;
             }
-            ++distinct;
         }
     }
+    spread_triads(whole, triads);
     return distinct;
 }
 

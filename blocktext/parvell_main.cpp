@@ -142,19 +142,13 @@ int write_bb_file(FILE* input, const uint8_t* text, uint32_t n, uint32_t order, 
     const uint32_t pointers = n + 1 >= order ? n - order + 1 : 0;
     printf("\nSorting %" PRIu32 " Pointers to Building-Blocks %" PRIu32 " chars in size ...\n", pointers, order);
 
-    // Each position travels with its block's bytes as a key, so the sort
-    // never goes back to the text; the report gives the size of the
-    // pointers themselves.
-    const uint64_t pointer_bytes = uint64_t{pointers} * sizeof(const uint8_t*);
-    Buffer array;
-    if (!array.allocate(uint64_t{pointers} * sizeof(KeyedBlock)))
+    SortedBlocks sorted;
+    if (!sorted.allocate(pointers, order))
         return allocation_denied();
     printf("Allocated memory for pointers-to-words in MB: %" PRIu32 "\n",
-           static_cast<uint32_t>((pointer_bytes >> 20) + 1));
-    KeyedBlock* sorted = reinterpret_cast<KeyedBlock*>(array.data);
-    key_blocks(text, pointers, order, sorted);
+           static_cast<uint32_t>(((uint64_t{pointers} * sizeof(const uint8_t*)) >> 20) + 1));
     const int32_t sort_start = platform::runtimeClock();
-    detail::quicksort(sorted, pointers, sizeof(KeyedBlock), CompareKeyedBlocks{});
+    sorted.sort(text);
     printf("Sort took: %" PRIu32 " clocks\n", clocks_since(sort_start));
 
     if (platform::isSameFile(input, bb_name.c_str())) {
@@ -167,14 +161,11 @@ int write_bb_file(FILE* input, const uint8_t* text, uint32_t n, uint32_t order, 
         return kFailure;
     }
     printf("Writing Sorted Building-Blocks to %s ...\n", bb_name.c_str());
-    triads.assign(n / order, 0);
     bool stopped = false;
-    const uint64_t distinct = for_each_distinct_block(
-        sorted, pointers, text, order, triads.data(), [&](const uint8_t* block) { return bb.write(block, order); },
-        stopped);
+    const uint64_t distinct = sorted.for_each_distinct_block(
+        text, triads, [&](const uint8_t* block) { return bb.write(block, order); }, stopped);
     if (stopped || !bb.close())
         return cannot_write(bb_name);
-    array.release();
 
     printf("Patternlen:%d|%d-%d+1|linecounterRL:%d|%d\n", static_cast<int>(order), static_cast<int>(n),
            static_cast<int>(order), static_cast<int>(distinct), static_cast<int>(pointers - distinct));

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,14 +59,14 @@ const Encoded& encoded()
         std::string padded = e.text + std::string(16, '\0');
         const auto* bytes = reinterpret_cast<const uint8_t*>(padded.data());
         const uint32_t count = n >= 7 ? n - 6 : 0;
-        std::vector<parvell::KeyedBlock> keyed(count);
-        parvell::key_blocks(bytes, count, order, keyed.data());
-        std::sort(keyed.begin(), keyed.end(),
-                  [](const parvell::KeyedBlock& a, const parvell::KeyedBlock& b) { return a.key < b.key; });
-        std::vector<uint32_t> triads(n / order);
+        parvell::SortedBlocks sorted;
+        if (!sorted.allocate(count, order))
+            throw std::runtime_error("no memory for the sort");
+        sorted.sort(bytes);
+        std::vector<uint32_t> triads;
         bool stopped = false;
-        const uint64_t distinct = parvell::for_each_distinct_block(
-            keyed.data(), count, bytes, order, triads.data(),
+        const uint64_t distinct = sorted.for_each_distinct_block(
+            bytes, triads,
             [&](const uint8_t* block) {
                 e.payload.insert(e.payload.end(), block, block + order);
                 return true;

@@ -1,3 +1,4 @@
+#include "blocktext/bb_pool.h"
 #include "blocktext/block_sort.h"
 
 #include "tests/support/run_program.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace parvell;
@@ -125,4 +127,125 @@ TEST(CompareBB, ComparesTheOrdersBytesUnsigned)
     BB_Order = 0;
     EXPECT_EQ(Compare_BB(&ph, &pl), 0);
     BB_Order = 7;
+}
+
+namespace {
+
+std::string repeated(const std::string& piece, size_t size)
+{
+    std::string s;
+    while (s.size() < size)
+        s += piece;
+    s.resize(size);
+    return s;
+}
+
+} // namespace
+
+// The positions sorted in 8-byte words against a plain sort of the blocks
+// themselves, then the pool and triads made from them, over texts of every
+// shape the words must cope with: counts on both sides of the point where
+// the block no longer fits beside the position, long runs of one block,
+// the smallest and largest blocks at the very end, bytes above 127.
+TEST(SortedBlocks, SortsLikeAPlainSortAndGivesThePoolAndTriads)
+{
+    const std::string text = suite::pseudoText(60000, 7);
+    std::string two_ranges(20000, 'z');
+    two_ranges[5000] = 'a';
+    two_ranges[12000] = 'c';
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<uint32_t> orders;
+    } cases[] = {
+        {"one block", "abcdefg", {7}},
+        {"short of a block", "abcdef", {7}},
+        {"every order", text.substr(0, 5000), {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"256 positions", text.substr(0, 262), {7}},
+        {"257 positions", text.substr(0, 263), {7}},
+        {"prose", text, {7, 8}},
+        {"one byte repeated", std::string(40000, 'e'), {7}},
+        {"runs of one block", repeated("abcdefg", 7000) + repeated("abcdefh", 7003) + text.substr(0, 3000), {7}},
+        {"runs shifted by a byte", repeated("ab", 20001) + std::string(9000, 'b') + repeated("ba", 5000), {7}},
+        {"lowest block last", text.substr(0, 20000) + std::string(7, '\0'), {7}},
+        {"highest block last", text.substr(0, 20000) + std::string(9, '\xff'), {7, 3}},
+        // "azzzzzz" and "czzzzzz" differ only in bits that pick the range.
+        {"neighbour blocks in two ranges", two_ranges, {7}},
+        {"binary", suite::pseudoRandomBytes(70000, 3), {7, 2}},
+        {"bytes above 127", repeated("\x80\xff\x7f\x01 \xc8" "A", 30001), {7}},
+    };
+    for (const auto& c : cases) {
+        for (const uint32_t order : c.orders) {
+            SCOPED_TRACE(std::string(c.name) + ", order " + std::to_string(order));
+            const uint32_t n = static_cast<uint32_t>(c.text.size());
+            const uint32_t count = n + 1 >= order ? n - order + 1 : 0;
+            // Bytes past the text that are no part of any block.
+            std::string padded = c.text + std::string(16, '\xa5');
+            const auto* bytes = reinterpret_cast<const uint8_t*>(padded.data());
+
+            std::vector<std::string> blocks;
+            for (uint32_t i = 0; i < count; ++i)
+                blocks.push_back(c.text.substr(i, order));
+            std::vector<std::string> expected = blocks;
+            std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+                return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                    return static_cast<uint8_t>(x) < static_cast<uint8_t>(y);
+                });
+            });
+
+            SortedBlocks sorted;
+            ASSERT_TRUE(sorted.allocate(count, order));
+            sorted.sort(bytes);
+            std::vector<bool> seen(count, false);
+            for (uint32_t j = 0; j < count; ++j) {
+                const uint32_t p = sorted.position(j);
+                ASSERT_LT(p, count) << j;
+                ASSERT_FALSE(seen[p]) << "position " << p << " twice";
+                seen[p] = true;
+                ASSERT_TRUE(blocks[p] == expected[j]) << "word " << j << " holds position " << p;
+            }
+
+            std::string pool;
+            std::vector<uint32_t> triads(3, 99);
+            bool stopped = true;
+            const uint64_t distinct = sorted.for_each_distinct_block(
+                bytes, triads,
+                [&](const uint8_t* b) {
+                    pool.append(reinterpret_cast<const char*>(b), order);
+                    return true;
+                },
+                stopped);
+            EXPECT_FALSE(stopped);
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+            std::string expected_pool;
+            for (const std::string& e : expected)
+                expected_pool += e;
+            EXPECT_EQ(distinct, expected.size());
+            EXPECT_TRUE(pool == expected_pool);
+            ASSERT_EQ(triads.size(), n / order);
+            for (uint32_t k = 0; k < n / order; ++k)
+                ASSERT_TRUE(pool.substr(size_t{triads[k]} * order, order) == c.text.substr(size_t{k} * order, order))
+                    << "block " << k;
+        }
+    }
+}
+
+TEST(SortedBlocks, StopsWhereTheWriterFailsAndRefusesWhatDoesNotFit)
+{
+    const std::string text = suite::pseudoText(3000, 9) + std::string(16, '\0');
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    SortedBlocks sorted;
+    ASSERT_TRUE(sorted.allocate(3000 - 6, 7));
+    sorted.sort(bytes);
+    std::vector<uint32_t> triads;
+    bool stopped = false;
+    int calls_left = 5;
+    EXPECT_EQ(sorted.for_each_distinct_block(
+                  bytes, triads, [&](const uint8_t*) { return calls_left-- > 0; }, stopped),
+              5u);
+    EXPECT_TRUE(stopped);
+
+    EXPECT_FALSE(sorted.allocate(SortedBlocks::kMaxPositions + 1, 7));
+    EXPECT_FALSE(sorted.allocate(10, 0));
+    EXPECT_FALSE(sorted.allocate(10, 9));
 }

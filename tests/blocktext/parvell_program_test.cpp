@@ -122,6 +122,8 @@ TEST(ParvellProgram, RoundTripsKeepTheBbFileAndTheLayout)
         {"random", suite::pseudoRandomBytes(30000, 1)},
         {"text", suite::pseudoText(2 << 20, 2)},
         {"same", std::string(1000, 'z')},
+        // Long runs of one block, and the text ending on its highest block.
+        {"runs", std::string(9000, 'a') + suite::pseudoText(12000, 3) + std::string(6000, 'b') + std::string(9, '\xff')},
         {"bytes", every_byte},
     };
     for (const auto& [name, text] : samples) {

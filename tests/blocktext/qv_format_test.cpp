@@ -211,43 +211,8 @@ TEST(QvPool, BitFlipsThatBreakTheOrderAreFound)
     EXPECT_GT(refused, 0u);
 }
 
-TEST(BlockPool, DistinctBlocksInOrderWithTheIndexOfEveryWholeBlock)
+TEST(BlockPool, GainOfTheQvLayout)
 {
-    // "abcdefgabcdefgXbcdefga" + slack: blocks 0 and 1 are the same BB.
-    std::string text = "abcdefgabcdefgXbcdefga";
-    const uint32_t n = static_cast<uint32_t>(text.size());
-    text.append(16, '\0');
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const uint32_t count = n - 7 + 1;
-    std::vector<KeyedBlock> keyed(count);
-    key_blocks(bytes, count, 7, keyed.data());
-    std::sort(keyed.begin(), keyed.end(), [](const KeyedBlock& a, const KeyedBlock& b) { return a.key < b.key; });
-    std::vector<uint32_t> triads(n / 7, 99);
-    std::string pool;
-    bool stopped = true;
-    const uint64_t distinct = for_each_distinct_block(
-        keyed.data(), count, bytes, 7, triads.data(),
-        [&](const uint8_t* b) {
-            pool.append(reinterpret_cast<const char*>(b), 7);
-            return true;
-        },
-        stopped);
-    EXPECT_FALSE(stopped);
-    // All distinct 7-byte substrings, sorted.
-    std::vector<std::string> grams;
-    for (uint32_t i = 0; i < count; ++i)
-        grams.push_back(text.substr(i, 7));
-    std::sort(grams.begin(), grams.end());
-    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
-    std::string expected_pool;
-    for (const std::string& g : grams)
-        expected_pool += g;
-    EXPECT_EQ(distinct, grams.size());
-    EXPECT_EQ(pool, expected_pool);
-    for (uint32_t c = 0; c < n / 7; ++c)
-        EXPECT_EQ(pool.substr(triads[c] * 7, 7), text.substr(c * 7, 7)) << c;
-    EXPECT_EQ(triads[0], triads[1]);
-
     EXPECT_EQ(qv_gain(6, 0, 7), 0);
     EXPECT_EQ(qv_gain(700, 1, 7), 700 - 300 - 7);
 }
