@@ -27,8 +27,9 @@ struct BlockKey {
 // 8-byte word per position: the position in the low bits, the block's bytes
 // above it. When the block and the position do not fit one word together,
 // the block's first bits are left out of the word and say instead which of
-// the table's ranges holds it, so the sort and the walk over it never go
-// back to the text. Positions whose blocks are equal end up adjacent.
+// the table's ranges holds it, so neither the sort nor the walk over it
+// goes back to the text to compare. Positions whose blocks are equal end
+// up adjacent, in no particular order among themselves.
 class SortedBlocks {
 public:
     SortedBlocks() = default;
@@ -47,7 +48,7 @@ public:
     void release();
 
     uint32_t count() const { return count_; }
-    // The position of the j-th block in sorted order.
+    // The position of the j-th block in sorted order, until the walk.
     uint32_t position(size_t j) const { return static_cast<uint32_t>(words_[j] & position_mask()); }
 
     // Hands each distinct block once, in ascending order, to write(block
@@ -63,8 +64,8 @@ public:
 
 private:
     uint64_t position_mask() const { return (uint64_t{1} << position_bits_) - 1; }
-    // Keeps the (block index << 32 | whole-block number) pairs that the walk
-    // left in the first `whole` words and turns them into triads.
+    // Turns the (whole-block number << 32 | pool index) pairs that the walk
+    // left in the first `whole` words into triads.
     void spread_triads(size_t whole, std::vector<uint32_t>& triads);
 
     uint64_t* words_ = nullptr;
