@@ -1,7 +1,8 @@
 #pragma once
-// The in-place sort of fixed-width elements that orders Parvell's text
-// pointers, and the comparator that orders them by their first BB_Order
-// bytes. No recursion: pending ranges wait on two small fixed stacks.
+// The in-place sort of fixed-width elements by a caller's comparator, and
+// the comparator that orders text pointers by their first BB_Order bytes.
+// No recursion: pending ranges wait on two small fixed stacks. (Parvell's
+// own compression sorts its positions with SortedBlocks, bb_pool.h.)
 
 #include "blocktext/bb_order.h"
 
@@ -30,7 +31,7 @@ inline void swap_elements(uint8_t* a, uint8_t* b, size_t width)
 {
     if (a == b)
         return;
-    if (width % 8 == 0) {  // pointers and keyed positions: a word at a time
+    if (width % 8 == 0) {  // pointers: a word at a time
         for (size_t k = 0; k < width; k += 8) {
             uint64_t x;
             uint64_t y;
