@@ -50,10 +50,6 @@ size_t fileEnd(const SegmentList& records, size_t first, size_t end)
     return i;
 }
 
-} // namespace
-
-namespace {
-
 // What scanning one name or pattern saw, for the report of one that gave
 // no file to add.
 struct Sighting {
@@ -65,7 +61,7 @@ struct Sighting {
 bool isFolder(const std::string& path)
 {
     platform::DirectoryEntry entry;
-    return platform::queryEntry(platform::toSystemPath(path.empty() ? "." : path), entry)
+    return platform::queryEntry(platform::toSystemPath(path), entry)
            && (entry.type == platform::EntryType::Directory || entry.target == platform::LinkTarget::Directory);
 }
 
@@ -73,11 +69,8 @@ int scanFiles(const std::string& pattern, FileNameMap& map, Sighting& seen)
 {
     const std::string prefix = directoryPrefix(pattern);
     const std::string base = pattern.substr(prefix.size());
-    if (base.empty()) {
-        if (isFolder(prefix))
-            seen.error = EISDIR;
+    if (base.empty())
         return 0;
-    }
     std::vector<platform::DirectoryEntry> entries;
     if (!platform::listDirectory(platform::toSystemPath(prefix), base, entries)) {
         // A folder that is not there matches nothing; one that cannot be
@@ -191,6 +184,9 @@ int scanArguments(const std::vector<std::string>& arguments, char command, const
         // made or changed without it is not the one asked for.
         if (seen.matched || seen.explained || command == 'u')
             continue;
+        // "dir/", "." and ".." name a folder that no listing shows
+        if (seen.error == ENOENT && isFolder(pattern))
+            seen.error = EISDIR;
         std::fprintf(stderr, "%s: %s\n", internalName(pattern).c_str(),
                      seen.error != 0 ? std::strerror(seen.error) : "not a regular file");
         settings.errorFlag = true;

@@ -234,6 +234,7 @@ TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedOrIsNotThereLeavesTheArchiveA
         {{"a", "arc", "new.txt/x"}, "new.txt\\x: Not a directory\n"},
         {{"c", "arc", "in"}, "in: Is a directory\n"},
         {{"-r", "a", "arc", "in/"}, "in\\: Is a directory\n"},
+        {{"-r", "c", "arc", "."}, ".: Is a directory\n"},
         {{"d", "arc", "nosuchfile"}, "nosuchfile: No such file or directory\n"},
         {{"d", "arc", "old.txt", "nosuchfile"}, "nosuchfile: No such file or directory\n"},
     };
