@@ -111,6 +111,7 @@ int teskMain(int argc, const char* const* argv)
     }
     const size_t archivedCount = records.size();
 
+    // Named before the scan: d matches its names against the stored ones.
     if (!records.empty() && records[0].name.empty() && s.archiveName.size() > 5)
         records[0].name = s.archiveName.substr(0, s.archiveName.size() - 5);
 
