@@ -164,8 +164,8 @@ bool isUnsafeName(const std::string& name)
         return false;
     if (name[0] == '/' || name[0] == '\\')
         return true; // absolute, or a UNC prefix
-    if (name.size() >= 2 && name[1] == ':')
-        return true; // a drive prefix
+    // A drive prefix ("c:") is plain text: such a name stays inside the
+    // destination.
     size_t start = 0;
     while (start <= name.size()) {
         size_t stop = name.find_first_of("/\\", start);

@@ -26,8 +26,8 @@ void joinExtractedPieces(const JobList& jobs, const SegmentList& records, Extrac
 // Creates every directory along path.
 void makeDirectories(const std::string& path);
 
-// True for a stored name that is absolute, carries a drive or UNC prefix,
-// or climbs with "..".
+// True for a stored name that is absolute, carries a UNC prefix, or
+// climbs with "..".
 bool isUnsafeName(const std::string& name);
 
 } // namespace tesk

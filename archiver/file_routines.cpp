@@ -58,25 +58,18 @@ std::string intToString(int64_t n)
     return std::to_string(n);
 }
 
+// A drive prefix ("c:") is no part of a path here: "c:notes.txt" is a
+// file of that name in the current folder, found, stored and restored so.
 std::string baseName(const std::string& path)
 {
-    size_t start = 0;
-    if (path.size() >= 2 && path[1] == ':')
-        start = 2;
     const size_t slash = path.find_last_of("/\\");
-    if (slash != std::string::npos && slash + 1 > start)
-        start = slash + 1;
-    return path.substr(start);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string directoryPrefix(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
-    if (slash != std::string::npos)
-        return path.substr(0, slash + 1);
-    if (path.size() >= 2 && path[1] == ':')
-        return path.substr(0, 2);
-    return std::string();
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string substring(const std::string& text, int64_t start, int64_t length)

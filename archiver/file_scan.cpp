@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace tesk {
@@ -49,9 +50,22 @@ size_t fileEnd(const SegmentList& records, size_t first, size_t end)
     return i;
 }
 
-} // namespace
+// What scanning one name or pattern saw, for the report of one that gave
+// no file to add.
+struct Sighting {
+    bool matched = false;   // a file to add, or under -r a folder walked
+    bool explained = false; // why nothing came of it is on standard error already
+    int error = ENOENT;     // else the system's reason; 0: not a regular file
+};
 
-int scanFiles(const std::string& pattern, FileNameMap& map)
+bool isFolder(const std::string& path)
+{
+    platform::DirectoryEntry entry;
+    return platform::queryEntry(platform::toSystemPath(path), entry)
+           && (entry.type == platform::EntryType::Directory || entry.target == platform::LinkTarget::Directory);
+}
+
+int scanFiles(const std::string& pattern, FileNameMap& map, Sighting& seen)
 {
     const std::string prefix = directoryPrefix(pattern);
     const std::string base = pattern.substr(prefix.size());
@@ -67,6 +81,9 @@ int scanFiles(const std::string& pattern, FileNameMap& map)
                 folder.pop_back();
             printSystemError(folder.c_str());
             settings.errorFlag = true;
+            seen.explained = true;
+        } else {
+            seen.error = errno;
         }
         return 0;
     }
@@ -82,25 +99,97 @@ int scanFiles(const std::string& pattern, FileNameMap& map)
                           || (link && (e.target == LinkTarget::File || e.target == LinkTarget::Missing));
         const bool folder = e.type == EntryType::Directory;
         const bool folderLink = link && e.target == LinkTarget::Directory;
-        if (!file && !((folder || folderLink) && settings.recurse))
+        if (!file && !((folder || folderLink) && settings.recurse)) {
+            if (folder || folderLink)
+                seen.error = EISDIR;
+            else if (seen.error != EISDIR)
+                seen.error = 0; // a device, FIFO or socket: never archived
             continue;
+        }
         const std::string name = internalName(prefix + e.name);
         if (e.name.find('\\') != std::string::npos) {
             // "\" parts the folders of a stored name: this file would come
             // back under another path, or take another file's place.
             std::fprintf(stderr, "Backslash in name, NOT added: %s\n", name.c_str());
             settings.errorFlag = true;
+            seen.explained = true;
         } else if (file) {
             if (settings.verbose)
                 std::fprintf(stderr, "%s\n", name.c_str());
             map.names[name] = true;
+            seen.matched = true;
             ++count;
         } else if (folder) {
-            count += scanFiles(prefix + e.name + "\\*", map);
+            Sighting inside;
+            count += scanFiles(prefix + e.name + "\\*", map, inside);
+            seen.matched = true; // a folder asked for: what it holds, maybe nothing
         } else {
             // Never entered: a link to "." or to a parent would never end.
             std::fprintf(stderr, "Link to a folder, not followed: %s\n", name.c_str());
+            seen.explained = true;
         }
+    }
+    return count;
+}
+
+// Whether scanning pattern on disk would have named stored, an archived
+// name whose folders '\' parts: the folder part as it stands, the last
+// part by the wildcard rule, and under -r everything below a folder it
+// matches.
+bool scanWouldName(const std::string& pattern, const std::string& stored)
+{
+    const std::string prefix = directoryPrefix(pattern);
+    const std::string base = pattern.substr(prefix.size());
+    const std::string folder = internalName(prefix);
+    if (base.empty() || stored.compare(0, folder.size(), folder) != 0)
+        return false;
+    const size_t cut = stored.find('\\', folder.size());
+    if (cut != std::string::npos && !settings.recurse)
+        return false;
+    const std::string entry = stored.substr(folder.size(), cut == std::string::npos ? cut : cut - folder.size());
+    return !entry.empty() && entry != "." && entry != ".." && platform::matchesWildcard(base, entry);
+}
+
+// d: the archived files that pattern names; returns those not named yet.
+int nameArchivedFiles(const std::string& pattern, const SegmentList& archived, FileNameMap& map, Sighting& seen)
+{
+    int added = 0;
+    for (const SegmentInfo& r : archived) {
+        if (r.name.empty())
+            continue;
+        const std::string stored = internalName(r.name);
+        if (!scanWouldName(pattern, stored))
+            continue;
+        seen.matched = true;
+        bool& named = map.names[stored];
+        added += named ? 0 : 1;
+        named = true;
+    }
+    return added;
+}
+
+} // namespace
+
+int scanArguments(const std::vector<std::string>& arguments, char command, const SegmentList& archived,
+                  FileNameMap& map)
+{
+    int count = 0;
+    for (const std::string& pattern : arguments) {
+        Sighting seen;
+        count += scanFiles(pattern, map, seen);
+        if (command == 'd')
+            count += nameArchivedFiles(pattern, archived, map, seen);
+        // u also keeps the archive in step with the disk; for the others a
+        // name that gives nothing is most likely mistyped, and an archive
+        // made or changed without it is not the one asked for.
+        if (seen.matched || seen.explained || command == 'u')
+            continue;
+        // "dir/", "." and ".." name a folder that no listing shows
+        if (seen.error == ENOENT && isFolder(pattern))
+            seen.error = EISDIR;
+        std::fprintf(stderr, "%s: %s\n", internalName(pattern).c_str(),
+                     seen.error != 0 ? std::strerror(seen.error) : "not a regular file");
+        settings.errorFlag = true;
     }
     return count;
 }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace tesk {
 namespace {
@@ -110,18 +111,17 @@ int teskMain(int argc, const char* const* argv)
     }
     const size_t archivedCount = records.size();
 
-    FileNameMap map;
-    if (command == 'c' || command == 'a' || command == 'u' || command == 'd') {
-        int count = 0;
-        if (command == 'c' && s.words.size() == 2)
-            count += scanFiles(s.words[1], map);
-        for (size_t i = 2; i < s.words.size(); ++i)
-            count += scanFiles(s.words[i], map);
-        std::fprintf(stderr, "%d files\n", count);
-    }
-
+    // Named before the scan: d matches its names against the stored ones.
     if (!records.empty() && records[0].name.empty() && s.archiveName.size() > 5)
         records[0].name = s.archiveName.substr(0, s.archiveName.size() - 5);
+
+    FileNameMap map;
+    if (command == 'c' || command == 'a' || command == 'u' || command == 'd') {
+        std::vector<std::string> arguments(s.words.begin() + 2, s.words.end());
+        if (command == 'c' && s.words.size() == 2)
+            arguments.push_back(s.words[1]);
+        std::fprintf(stderr, "%d files\n", scanArguments(arguments, command, records, map));
+    }
 
     ExtractedFiles extracted;
     if (command == 'x') {

@@ -1,6 +1,7 @@
 // tesk's archive commands on trees the tests make, run as a user runs them.
 #include "tesk_e2e_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -116,16 +117,76 @@ TEST(TeskArchive, AddUpdateDeleteWithTheirMessages)
     EXPECT_NE(listed.out.find(tesk_test::listedChecksum("changed") + "  b\n"), std::string::npos);
     EXPECT_EQ(listed.out.find("  c\n"), std::string::npos);
 
-    // d removes only names that exist on disk
-    const std::string before = suite::readFile(dir.file("arc.tesk"));
-    const suite::RunResult gone = tesk(dir, {"d", "arc", "c"});
-    EXPECT_EQ(gone.exitCode, 0);
-    EXPECT_NE(gone.err.find("0 files\n"), std::string::npos);
-    EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), before);
     const suite::RunResult deleted = tesk(dir, {"d", "arc", "a", "b"});
     EXPECT_EQ(deleted.exitCode, 0);
     EXPECT_NE(deleted.err.find("Deleted from archive: a\n"), std::string::npos);
     EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), ""); // every segment removed
+}
+
+// d deletes the archived files that its names and patterns match as the
+// scan of the disk would have matched them, whether they stand on disk or
+// not; a name that matches nothing, on disk or in the archive, fails the
+// command and leaves the archive as it was.
+TEST(TeskArchive, DeleteMatchesArchivedNamesOnDiskOrNot)
+{
+    suite::TempDir dir;
+    const Tree tree = {{"a", "alpha"}, {"b", "beta"}, {"b2", "beta two"}, {"x[1]", "bracketed"},
+                       {"sub/c", "gamma"}, {"sub/deep/e", "epsilon"}};
+    writeTree(dir.path(), tree);
+    ASSERT_EQ(tesk(dir, {"-m3", "-r", "c", "arc", "a", "b", "b2", "x[1]", "sub"}).exitCode, 0);
+    const std::string archive = suite::readFile(dir.file("arc.tesk"));
+    std::map<std::string, std::string> all;
+    for (const auto& [name, bytes] : tree) {
+        std::string stored = name;
+        std::replace(stored.begin(), stored.end(), '/', '\\');
+        all[stored] = tesk_test::listedChecksum(bytes);
+    }
+    for (const char* gone : {"b", "b2", "x[1]", "sub"})
+        fs::remove_all(dir.file(gone)); // only a stays on disk
+
+    struct Case {
+        std::vector<std::string> args;
+        int files;                        // the "%d files" count; -1: the command fails
+        std::vector<std::string> deleted; // or the name it fails on
+    };
+    const Case cases[] = {
+        {{"d", "arc", "b"}, 1, {"b"}},
+        {{"d", "arc", "a", "b"}, 2, {"a", "b"}},
+        {{"d", "arc", "b?"}, 1, {"b2"}},
+        {{"d", "arc", "b*"}, 2, {"b", "b2"}},
+        {{"d", "arc", "x[1]"}, 1, {"x[1]"}},
+        {{"d", "arc", "*"}, 5, {"a", "b", "b2", "x[1]"}}, // a and arc.tesk on disk, three more archived
+        {{"d", "arc", "sub/c"}, 1, {"sub\\c"}},
+        {{"d", "arc", "sub\\*"}, 1, {"sub\\c"}},
+        {{"-r", "d", "arc", "sub"}, 2, {"sub\\c", "sub\\deep\\e"}},
+        {{"-r", "d", "arc", "su?"}, 2, {"sub\\c", "sub\\deep\\e"}},
+        {{"d", "arc", "sub"}, -1, {"sub"}},
+        {{"d", "arc", "c"}, -1, {"c"}},
+        {{"d", "arc", "b", "sub/deep"}, -1, {"sub\\deep"}},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& word : c.args)
+            line += word + " ";
+        SCOPED_TRACE(line);
+        suite::writeFile(dir.file("arc.tesk"), archive);
+        const suite::RunResult r = tesk(dir, c.args);
+        std::map<std::string, std::string> left = all;
+        if (c.files < 0) {
+            EXPECT_EQ(r.exitCode, 1) << r.err;
+            EXPECT_NE(r.err.find(c.deleted[0] + ": No such file or directory\n"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("Archive arc.tesk not updated\n"), std::string::npos) << r.err;
+            EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), archive);
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("\n" + std::to_string(c.files) + " files\n"), std::string::npos) << r.err;
+        for (const std::string& name : c.deleted) {
+            EXPECT_NE(r.err.find("Deleted from archive: " + name + "\n"), std::string::npos) << r.err;
+            left.erase(name);
+        }
+        EXPECT_EQ(tesk_test::listedRows(tesk(dir, {"l", "arc"}).out), left);
+    }
 }
 
 TEST(TeskArchive, ListingRowsAndGarbageBetweenBlocks)
@@ -489,11 +550,6 @@ TEST(TeskArchive, MissingArchiveForListExtractDelete)
         EXPECT_EQ(r.exitCode, 1) << command;
         EXPECT_NE(r.err.find("none.tesk: No such file or directory\n"), std::string::npos);
     }
-    suite::writeFile(dir.file("arc.tesk"), "an older archive");
-    const suite::RunResult none = tesk(dir, {"c", "arc", "no-such-file"});
-    EXPECT_EQ(none.exitCode, 0);
-    EXPECT_NE(none.err.find("0 files\n"), std::string::npos);
-    EXPECT_FALSE(suite::fileExists(dir.file("arc.tesk"))) << "c with nothing to store deletes the old archive";
 }
 
 } // namespace

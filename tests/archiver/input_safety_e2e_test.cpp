@@ -4,6 +4,7 @@
 // success.
 #include "tesk_e2e_support.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
@@ -103,12 +104,11 @@ std::string whatIsAt(const std::string& path)
 }
 
 // What stands at a.txt's name instead of a file that can be read, and the
-// system's text for it. A folder named without -r is no file to add.
+// system's text for it.
 struct Unreadable {
     const char* how;
     const char* error;
     void (*make)(const std::string& path);
-    bool namedIsAFile = true;
 };
 
 const Unreadable kUnreadable[] = {
@@ -117,8 +117,7 @@ const Unreadable kUnreadable[] = {
      [](const std::string& p) {
          fs::remove(p);
          fs::create_directory(p);
-     },
-     false},
+     }},
     {"a link to nothing", "No such file or directory",
      [](const std::string& p) {
          fs::remove(p);
@@ -160,8 +159,8 @@ TEST(TeskUnreadable, AnArchivedFileThatCannotBeReadIsKeptAndFailsTheRun)
         // a names it: nothing to add, the archive stays, and the run fails
         const std::string archive = suite::readFile(dir.file("arc.tesk"));
         const suite::RunResult added = teskAsUser(dir, {"-m3", "a", "arc", "a.txt"});
-        EXPECT_EQ(added.exitCode, u.namedIsAFile ? 1 : 0) << added.err;
-        EXPECT_EQ(has(added.err, std::string("\na.txt: ") + u.error + "\n"), u.namedIsAFile) << added.err;
+        EXPECT_EQ(added.exitCode, 1) << added.err;
+        EXPECT_TRUE(has(added.err, std::string("\na.txt: ") + u.error + "\n")) << added.err;
         EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), archive);
 
         const std::string standing = whatIsAt(dir.file("a.txt"));
@@ -197,9 +196,10 @@ TEST(TeskUnreadable, AFifoAtAnArchivedNameIsNotWaitedOn)
 }
 
 // c, a and u with a file to store that cannot be opened, or a folder to
-// walk that cannot be read: the command fails and the archive is the one
-// that was there before.
-TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedLeavesTheArchiveAsItWas)
+// walk that cannot be read, and c, a and d with a name or pattern that
+// names no file (a typo must not cost the archive): the command fails and
+// the archive is the one that was there before.
+TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedOrIsNotThereLeavesTheArchiveAsItWas)
 {
     suite::TempDir dir;
     writeTree(dir.path(), {{"old.txt", "an archived file"}, {"new.txt", "a new file"}, {"a.txt", "unreadable"},
@@ -226,12 +226,26 @@ TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedLeavesTheArchiveAsItWas)
         {{"-r", "c", "arc", "lock"}, "lock\\secret: Permission denied\n"},
         {{"-r", "u", "arc", "lock"}, "lock\\secret: Permission denied\n"},
         {{"-r", "c", "arc", "noexec"}, "noexec: Permission denied\n"},
+        {{"c", "arc", "nosuchfile"}, "nosuchfile: No such file or directory\n"},
+        {{"c", "arc", "new.txt", "nosuchfile"}, "nosuchfile: No such file or directory\n"},
+        {{"c", "arc"}, "arc: No such file or directory\n"},
+        {{"a", "arc", "new*.tx?", "zz*"}, "zz*: No such file or directory\n"},
+        {{"a", "arc", "gone/new.txt"}, "gone\\new.txt: No such file or directory\n"},
+        {{"a", "arc", "new.txt/x"}, "new.txt\\x: Not a directory\n"},
+        {{"c", "arc", "in"}, "in: Is a directory\n"},
+        {{"-r", "a", "arc", "in/"}, "in\\: Is a directory\n"},
+        {{"-r", "c", "arc", "."}, ".: Is a directory\n"},
+        {{"d", "arc", "nosuchfile"}, "nosuchfile: No such file or directory\n"},
+        {{"d", "arc", "old.txt", "nosuchfile"}, "nosuchfile: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-m3"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const suite::RunResult r = teskAsUser(dir, args);
-        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        std::string line;
+        for (const std::string& word : c.args)
+            line += word + " ";
+        SCOPED_TRACE(line);
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_TRUE(has(r.err, c.error)) << r.err;
         EXPECT_TRUE(has(r.err, "Archive arc.tesk not updated\n")) << r.err;
@@ -260,13 +274,14 @@ TEST(TeskWildcards, OnlyStarAndQuestionMarkAreWildcards)
         {"x[*", {"x[1].txt"}},
         {"x?.txt", {"x1.txt", "xa.txt"}},
         {"x*.txt", {"x1.txt", "x[1].txt", "xa.txt"}},
-        {"x[a-z].txt", {}},
+        {"x[a-z].txt", {}}, // names nothing: fails
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         fs::remove(dir.file("b.tesk"));
         const suite::RunResult r = tesk(dir, {"-m3", "c", "b", c.pattern});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.exitCode, c.stored.empty() ? 1 : 0) << r.err;
+        EXPECT_EQ(has(r.err, std::string(c.pattern) + ": No such file or directory\n"), c.stored.empty()) << r.err;
         std::map<std::string, std::string> want;
         for (const std::string& name : c.stored)
             want[name] = listedChecksum(tree.at(name));
@@ -296,6 +311,60 @@ TEST(TeskWildcards, ANameWithABackslashIsNotStoredAsAnotherPath)
         EXPECT_TRUE(has(r.err, "Backslash in name, NOT added: src\\a\\b\n")) << r.err;
         EXPECT_TRUE(has(r.err, "Archive arc.tesk not updated\n")) << r.err;
         EXPECT_FALSE(suite::fileExists(dir.file("arc.tesk")));
+    }
+}
+
+// A colon is a character of a name like any other, also where the name
+// begins as a Windows drive would ("c:notes.txt", a folder "C:"): the file
+// is found, stored under its name and restored under it inside the target.
+TEST(TeskNames, AColonIsPlainTextStoredAndRestored)
+{
+    suite::TempDir dir;
+    const Tree tree = {{"c:notes.txt", "two\n"}, {"a:b:c", "colons"}, {"z:", "just a drive"},
+                       {"C:/dir/f", "under a drive folder"}};
+    writeTree(dir.file("src"), tree);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> stored; // as they appear on disk
+    };
+    const Case cases[] = {
+        {{"c", "arc", "c:notes.txt"}, {"c:notes.txt"}},
+        {{"c", "arc", "z:"}, {"z:"}},
+        {{"c", "arc", "?:*"}, {"a:b:c", "c:notes.txt", "z:"}}, // the folder C: without -r is left out
+        {{"-r", "c", "arc", "C:"}, {"C:/dir/f"}},
+        {{"-r", "c", "arc", "*"}, {"C:/dir/f", "a:b:c", "c:notes.txt", "z:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        fs::remove_all(dir.file("out"));
+        std::vector<std::string> args = {"-m3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const suite::RunResult made = tesk(dir, args, -1, dir.file("src"));
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        EXPECT_TRUE(has(made.err, "\n" + std::to_string(c.stored.size()) + " files\n")) << made.err;
+        Tree want;
+        std::map<std::string, std::string> rows;
+        for (const std::string& name : c.stored) {
+            want[name] = tree.at(name);
+            std::string internal = name;
+            std::replace(internal.begin(), internal.end(), '/', '\\');
+            rows[internal] = listedChecksum(tree.at(name));
+        }
+        EXPECT_EQ(listedRows(tesk(dir, {"l", "src/arc"}).out), rows);
+
+        // restored under the stored names, and into a folder under their
+        // base names, byte for byte and nowhere else
+        fs::create_directory(dir.file("out"));
+        fs::rename(dir.file("src/arc.tesk"), dir.file("out/arc.tesk"));
+        const suite::RunResult x = tesk(dir, {"x", "arc"}, -1, dir.file("out"));
+        ASSERT_EQ(x.exitCode, 0) << x.err;
+        const suite::RunResult flat = tesk(dir, {"x", "arc", "flat/"}, -1, dir.file("out"));
+        ASSERT_EQ(flat.exitCode, 0) << flat.err;
+        Tree restored = want;
+        for (const std::string& name : c.stored)
+            restored["flat/" + fs::path(name).filename().string()] = tree.at(name);
+        restored["arc.tesk"] = suite::readFile(dir.file("out/arc.tesk"));
+        EXPECT_EQ(readTree(dir.file("out")), restored);
     }
 }
 

@@ -93,13 +93,19 @@ TEST(TeskLinks, CompressExtractAndUpdateATreeWithLinks)
 }
 
 // Named on the command line, a link to a file is stored under its own name;
-// a link to a folder without -r is left out as a folder is.
+// a link to a folder without -r names no file, as a folder does, and fails
+// the command.
 TEST(TeskLinks, NamedLinks)
 {
     suite::TempDir dir;
     makeLinkedTree(dir);
     const std::string real = suite::readFile(dir.file("src/real.txt"));
-    const suite::RunResult r = tesk(dir, {"-m3", "c", "arc", "src/filelink", "src/dirlink"});
+    const suite::RunResult folder = tesk(dir, {"-m3", "c", "arc", "src/filelink", "src/dirlink"});
+    EXPECT_EQ(folder.exitCode, 1) << folder.err;
+    EXPECT_TRUE(has(folder.err, "src\\dirlink: Is a directory\n")) << folder.err;
+    EXPECT_FALSE(suite::fileExists(dir.file("arc.tesk")));
+
+    const suite::RunResult r = tesk(dir, {"-m3", "c", "arc", "src/filelink"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(has(r.err, "\n1 files\n")) << r.err;
     EXPECT_FALSE(has(r.err, "Link to a folder")) << r.err;

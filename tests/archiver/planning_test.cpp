@@ -244,10 +244,11 @@ TEST(RunLength, BwtSizeExponent)
 
 TEST(StoredNames, UnsafeNamesAreRecognised)
 {
-    for (const char* bad : {"/etc/passwd", "\\x", "\\\\server\\share\\f", "c:x", "C:\\x", "..", "a\\..\\..\\b",
-                            "../x", "a/../b", "a\\.."})
+    for (const char* bad : {"/etc/passwd", "\\x", "\\\\server\\share\\f", "..", "a\\..\\..\\b", "../x", "a/../b",
+                            "a\\..", "c:..\\..\\x"})
         EXPECT_TRUE(tesk::isUnsafeName(bad)) << bad;
-    for (const char* good : {"a", "a\\b", "..a", "a..", ".\\a", "a\\...\\b", "dir\\f.txt"})
+    // a drive prefix is plain text, inside the destination
+    for (const char* good : {"a", "a\\b", "..a", "a..", ".\\a", "a\\...\\b", "dir\\f.txt", "c:x", "C:\\x", "c:.."})
         EXPECT_FALSE(tesk::isUnsafeName(good)) << good;
 }
 

@@ -45,12 +45,13 @@ TEST(FrontStreams, StringReaderAndWriter)
     EXPECT_EQ(w.text, "\xff" "bc");
 }
 
-TEST(FileRoutines, PathsSplitAtBothSeparatorsAndDrives)
+// A drive prefix is plain text: "c:x" is a file of that name.
+TEST(FileRoutines, PathsSplitAtBothSeparatorsOnly)
 {
     struct Case { const char* path; const char* base; const char* prefix; };
     const Case cases[] = {
-        {"a/b\\c", "c", "a/b\\"}, {"c:x", "x", "c:"}, {"abc", "abc", ""},
-        {"d:\\dir\\f", "f", "d:\\dir\\"}, {"dir/", "", "dir/"},
+        {"a/b\\c", "c", "a/b\\"}, {"c:x", "c:x", ""}, {"abc", "abc", ""},
+        {"d:\\dir\\f", "f", "d:\\dir\\"}, {"dir/", "", "dir/"}, {"c:", "c:", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tesk::baseName(c.path), c.base) << c.path;
