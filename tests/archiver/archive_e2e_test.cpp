@@ -128,6 +128,47 @@ TEST(TeskArchive, AddUpdateDeleteWithTheirMessages)
     EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), ""); // every segment removed
 }
 
+// Every command with eight jobs at once, for whole files and for pieces of
+// a million bytes that spread one file over several jobs.
+TEST(TeskArchive, EveryCommandOnEightThreads)
+{
+    const std::vector<std::string> optionSets[] = {{"-m1", "-t8"}, {"-m2", "-b1", "-t8"}};
+    for (const std::vector<std::string>& options : optionSets) {
+        SCOPED_TRACE(options[0] + " " + options[1]);
+        suite::TempDir dir;
+        Tree tree = {{"big", suite::pseudoText(2500000, 7)},
+                     {"small", suite::pseudoRandomBytes(30000, 8)},
+                     {"gone", "deleted later"}};
+        writeTree(dir.path(), tree);
+        auto run = [&](std::vector<std::string> args, const std::string& workDir = "") {
+            args.insert(args.begin(), options.begin(), options.end());
+            return tesk(dir, args, -1, workDir);
+        };
+        const suite::RunResult c = run({"c", "arc", "big", "small", "gone"});
+        ASSERT_EQ(c.exitCode, 0) << c.err;
+        tree["added"] = suite::pseudoText(1200000, 9);
+        writeTree(dir.path(), {{"added", tree["added"]}});
+        const suite::RunResult a = run({"a", "arc", "added"});
+        ASSERT_EQ(a.exitCode, 0) << a.err;
+        tree["big"] = suite::pseudoText(2100000, 10);
+        writeTree(dir.path(), {{"big", tree["big"]}});
+        const suite::RunResult u = run({"u", "arc"});
+        ASSERT_EQ(u.exitCode, 0) << u.err;
+        EXPECT_NE(u.err.find("Identical, not updated: small\n"), std::string::npos) << u.err;
+        const suite::RunResult d = run({"d", "arc", "gone"});
+        ASSERT_EQ(d.exitCode, 0) << d.err;
+        EXPECT_NE(d.err.find("Deleted from archive: gone\n"), std::string::npos) << d.err;
+        tree.erase("gone");
+
+        fs::create_directory(dir.file("out"));
+        fs::rename(dir.file("arc.tesk"), dir.file("out/arc.tesk"));
+        const suite::RunResult x = run({"x", "arc"}, dir.file("out"));
+        ASSERT_EQ(x.exitCode, 0) << x.err;
+        fs::remove(dir.file("out/arc.tesk"));
+        EXPECT_EQ(readTree(dir.file("out")), tree);
+    }
+}
+
 TEST(TeskArchive, ListingRowsAndGarbageBetweenBlocks)
 {
     suite::TempDir dir;

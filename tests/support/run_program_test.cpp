@@ -46,6 +46,13 @@ TEST(RunProgram, DeathBySignalFailsTheTest)
     EXPECT_NONFATAL_FAILURE(shell("kill -SEGV $$"), "died by signal 11");
 }
 
+TEST(RunProgram, ThreadSanitizerReportFailsTheTestWhateverTheExitCode)
+{
+    for (const char* script : {"echo 'WARNING: ThreadSanitizer: data race (pid=1)' >&2",
+                               "echo 'WARNING: ThreadSanitizer: data race (pid=1)' >&2; exit 1"})
+        EXPECT_NONFATAL_FAILURE(shell(script), "ThreadSanitizer finding") << script;
+}
+
 TEST(RunProgram, StopsANeverEndingProgramOnRequest)
 {
     suite::RunOptions o;
