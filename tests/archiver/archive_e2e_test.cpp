@@ -129,7 +129,8 @@ TEST(TeskArchive, AddUpdateDeleteWithTheirMessages)
 }
 
 // Every command with eight jobs at once, for whole files and for pieces of
-// a million bytes that spread one file over several jobs.
+// a million bytes that spread one file over several jobs; there are more
+// jobs than threads, so jobs end while others start.
 TEST(TeskArchive, EveryCommandOnEightThreads)
 {
     const std::vector<std::string> optionSets[] = {{"-m1", "-t8"}, {"-m2", "-b1", "-t8"}};
@@ -139,19 +140,24 @@ TEST(TeskArchive, EveryCommandOnEightThreads)
         Tree tree = {{"big", suite::pseudoText(2500000, 7)},
                      {"small", suite::pseudoRandomBytes(30000, 8)},
                      {"gone", "deleted later"}};
+        for (int i = 0; i < 12; ++i)
+            tree["many/f" + std::to_string(i)] = suite::pseudoText(static_cast<size_t>(2000 + i * 500), 20 + i);
         writeTree(dir.path(), tree);
         auto run = [&](std::vector<std::string> args, const std::string& workDir = "") {
             args.insert(args.begin(), options.begin(), options.end());
             return tesk(dir, args, -1, workDir);
         };
-        const suite::RunResult c = run({"c", "arc", "big", "small", "gone"});
+        const suite::RunResult c = run({"-r", "c", "arc", "big", "small", "gone", "many"});
         ASSERT_EQ(c.exitCode, 0) << c.err;
-        tree["added"] = suite::pseudoText(1200000, 9);
-        writeTree(dir.path(), {{"added", tree["added"]}});
-        const suite::RunResult a = run({"a", "arc", "added"});
+        for (int i = 0; i < 10; ++i)
+            tree["added/f" + std::to_string(i)] = suite::pseudoText(static_cast<size_t>(150000 + i * 1000), 40 + i);
+        writeTree(dir.path(), tree);
+        const suite::RunResult a = run({"-r", "a", "arc", "added"});
         ASSERT_EQ(a.exitCode, 0) << a.err;
         tree["big"] = suite::pseudoText(2100000, 10);
-        writeTree(dir.path(), {{"big", tree["big"]}});
+        for (int i = 0; i < 10; ++i)
+            tree["many/f" + std::to_string(i)] += "changed";
+        writeTree(dir.path(), tree);
         const suite::RunResult u = run({"u", "arc"});
         ASSERT_EQ(u.exitCode, 0) << u.err;
         EXPECT_NE(u.err.find("Identical, not updated: small\n"), std::string::npos) << u.err;
