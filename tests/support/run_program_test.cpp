@@ -49,8 +49,10 @@ TEST(RunProgram, DeathBySignalFailsTheTest)
 TEST(RunProgram, ThreadSanitizerReportFailsTheTestWhateverTheExitCode)
 {
     for (const char* script : {"echo 'WARNING: ThreadSanitizer: data race (pid=1)' >&2",
-                               "echo 'WARNING: ThreadSanitizer: data race (pid=1)' >&2; exit 1"})
-        EXPECT_NONFATAL_FAILURE(shell(script), "ThreadSanitizer finding") << script;
+                               "echo 'WARNING: ThreadSanitizer: data race (pid=1)' >&2; exit 1"}) {
+        SCOPED_TRACE(script);
+        EXPECT_NONFATAL_FAILURE(shell(script), "ThreadSanitizer finding");
+    }
 }
 
 TEST(RunProgram, StopsANeverEndingProgramOnRequest)
