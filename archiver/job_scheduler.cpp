@@ -48,15 +48,20 @@ void runJobs(JobList& jobs, const std::function<void(Job&)>& work)
     while (done < jobs.size()) {
         if (running < settings.threadCount) {
             Job* chosen = nullptr;
-            for (Job& job : jobs) {
-                if (job.state != READY)
-                    continue;
-                if (chosen == nullptr) {
-                    chosen = &job;
-                    if (settings.threadCount == 1)
-                        break;
-                } else if (job.total > chosen->total) {
-                    chosen = &job;
+            {
+                // Running jobs write their final state under the mutex
+                // while this scan reads every state.
+                std::lock_guard<std::mutex> lock(stateMutex);
+                for (Job& job : jobs) {
+                    if (job.state != READY)
+                        continue;
+                    if (chosen == nullptr) {
+                        chosen = &job;
+                        if (settings.threadCount == 1)
+                            break;
+                    } else if (job.total > chosen->total) {
+                        chosen = &job;
+                    }
                 }
             }
             if (chosen != nullptr) {

@@ -4,7 +4,9 @@
 #                                                its main, its tests and benches
 #   suite_program(name SOURCES ... [LIBS ...])   an executable users run
 #   suite_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-#                                                a GoogleTest binary under CTest
+#                                                a GoogleTest binary under CTest;
+#                                                label threaded: also run under
+#                                                ThreadSanitizer (SUITE_TSAN)
 #   suite_fuzz(fuzz_<program>_<what> [SOURCES ...] [LIBS ...])
 #                                                a libFuzzer target (fuzz build):
 #                                                tests/fuzz/<name>.cpp and any
@@ -17,6 +19,18 @@ if(SUITE_SANITIZE)
                             -fno-omit-frame-pointer -g)
   add_compile_options(${SUITE_SANITIZER_FLAGS})
   add_link_options(${SUITE_SANITIZER_FLAGS})
+endif()
+
+if(SUITE_TSAN)
+  if(SUITE_SANITIZE OR SUITE_FUZZ)
+    message(FATAL_ERROR "SUITE_TSAN cannot be combined with SUITE_SANITIZE or SUITE_FUZZ")
+  endif()
+  set(SUITE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g)
+  add_compile_options(${SUITE_TSAN_FLAGS})
+  add_link_options(${SUITE_TSAN_FLAGS})
+  # What tools/build.sh tsan builds: the tests labelled threaded (each
+  # suite_test with that label joins it) and the programs they run.
+  add_custom_target(suite_threaded)
 endif()
 
 if(SUITE_FUZZ)
@@ -71,6 +85,9 @@ function(suite_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+  if(SUITE_TSAN AND "threaded" IN_LIST A_LABELS)
+    add_dependencies(suite_threaded ${name})
   endif()
 endfunction()
 

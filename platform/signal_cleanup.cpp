@@ -1,6 +1,7 @@
 #include "platform/signal_cleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -54,6 +55,9 @@ void emptyAndRemove(const char* path)
 
 void removeRegistered(int sig)
 {
+    // errno goes back as it was found: the signal raised again at the end
+    // is only delivered once this returns.
+    const int interruptedErrno = errno;
     ending.store(true);
     // Files being made right now are registered in a moment; the threads
     // making them hold the signals, so this is never one of them.
@@ -66,6 +70,7 @@ void removeRegistered(int sig)
         emptyAndRemove(tempDir);
     signal(sig, SIG_DFL);
     raise(sig);
+    errno = interruptedErrno;
 }
 
 void installHandler()

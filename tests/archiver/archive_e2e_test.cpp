@@ -189,6 +189,53 @@ TEST(TeskArchive, DeleteMatchesArchivedNamesOnDiskOrNot)
     }
 }
 
+// Every command with eight jobs at once, for whole files and for pieces of
+// a million bytes that spread one file over several jobs; there are more
+// jobs than threads, so jobs end while others start.
+TEST(TeskArchive, EveryCommandOnEightThreads)
+{
+    const std::vector<std::string> optionSets[] = {{"-m1", "-t8"}, {"-m2", "-b1", "-t8"}};
+    for (const std::vector<std::string>& options : optionSets) {
+        SCOPED_TRACE(options[0] + " " + options[1]);
+        suite::TempDir dir;
+        Tree tree = {{"big", suite::pseudoText(2500000, 7)},
+                     {"small", suite::pseudoRandomBytes(30000, 8)},
+                     {"gone", "deleted later"}};
+        for (int i = 0; i < 12; ++i)
+            tree["many/f" + std::to_string(i)] = suite::pseudoText(static_cast<size_t>(2000 + i * 500), 20 + i);
+        writeTree(dir.path(), tree);
+        auto run = [&](std::vector<std::string> args, const std::string& workDir = "") {
+            args.insert(args.begin(), options.begin(), options.end());
+            return tesk(dir, args, -1, workDir);
+        };
+        const suite::RunResult c = run({"-r", "c", "arc", "big", "small", "gone", "many"});
+        ASSERT_EQ(c.exitCode, 0) << c.err;
+        for (int i = 0; i < 10; ++i)
+            tree["added/f" + std::to_string(i)] = suite::pseudoText(static_cast<size_t>(150000 + i * 1000), 40 + i);
+        writeTree(dir.path(), tree);
+        const suite::RunResult a = run({"-r", "a", "arc", "added"});
+        ASSERT_EQ(a.exitCode, 0) << a.err;
+        tree["big"] = suite::pseudoText(2100000, 10);
+        for (int i = 0; i < 10; ++i)
+            tree["many/f" + std::to_string(i)] += "changed";
+        writeTree(dir.path(), tree);
+        const suite::RunResult u = run({"u", "arc"});
+        ASSERT_EQ(u.exitCode, 0) << u.err;
+        EXPECT_NE(u.err.find("Identical, not updated: small\n"), std::string::npos) << u.err;
+        const suite::RunResult d = run({"d", "arc", "gone"});
+        ASSERT_EQ(d.exitCode, 0) << d.err;
+        EXPECT_NE(d.err.find("Deleted from archive: gone\n"), std::string::npos) << d.err;
+        tree.erase("gone");
+
+        fs::create_directory(dir.file("out"));
+        fs::rename(dir.file("arc.tesk"), dir.file("out/arc.tesk"));
+        const suite::RunResult x = run({"x", "arc"}, dir.file("out"));
+        ASSERT_EQ(x.exitCode, 0) << x.err;
+        fs::remove(dir.file("out/arc.tesk"));
+        EXPECT_EQ(readTree(dir.file("out")), tree);
+    }
+}
+
 TEST(TeskArchive, ListingRowsAndGarbageBetweenBlocks)
 {
     suite::TempDir dir;

@@ -221,6 +221,10 @@ RunResult runProgram(const std::string& name, const RunOptions& options)
     else if (result.signal != 0 && !result.stoppedByTest)
         ADD_FAILURE() << name << " died by signal " << result.signal << " (" << strsignal(result.signal)
                       << ")\nstderr:\n" << result.err;
+    // A ThreadSanitizer build reports a race on standard error; the exit
+    // code it chooses may be the very one a test expects.
+    if (result.err.find("ThreadSanitizer") != std::string::npos)
+        ADD_FAILURE() << name << " reported a ThreadSanitizer finding\nstderr:\n" << result.err;
     return result;
 }
 

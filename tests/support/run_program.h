@@ -9,7 +9,8 @@
 //   EXPECT_EQ(r.exitCode, 0);
 //
 // A program that dies by a signal fails the calling test (unless the test
-// asked for it to be stopped), and so does one that outlives its timeout.
+// asked for it to be stopped), and so does one that outlives its timeout or
+// prints a ThreadSanitizer report.
 
 #include <cstdint>
 #include <functional>

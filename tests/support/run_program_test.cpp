@@ -46,6 +46,15 @@ TEST(RunProgram, DeathBySignalFailsTheTest)
     EXPECT_NONFATAL_FAILURE(shell("kill -SEGV $$"), "died by signal 11");
 }
 
+TEST(RunProgram, ThreadSanitizerReportFailsTheTestWhateverTheExitCode)
+{
+    for (const char* script : {"echo 'WARNING: ThreadSanitizer: data race (pid=1)' >&2",
+                               "echo 'WARNING: ThreadSanitizer: data race (pid=1)' >&2; exit 1"}) {
+        SCOPED_TRACE(script);
+        EXPECT_NONFATAL_FAILURE(shell(script), "ThreadSanitizer finding");
+    }
+}
+
 TEST(RunProgram, StopsANeverEndingProgramOnRequest)
 {
     suite::RunOptions o;
