@@ -6,6 +6,7 @@
 #include "search/corpus/text_generator.h"
 #include "tests/search/naive_search.h"
 #include "tests/search/reference_line_pass.h"
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,23 @@ TEST(VornaxProgram, KeyboardTestWithoutAPatternFails)
         EXPECT_EQ(r.exitCode, 1) << c.name;
         EXPECT_EQ(r.out.find("Doing Search"), std::string::npos) << c.name;
         EXPECT_NE(r.out.find("nothing to search for"), std::string::npos) << c.name;
+    }
+    // Nor is a closed standard input: the text file, opened next, must not
+    // take its place and give the pattern.
+    const suite::RunResult closed = suite::runRedirected("strstr_VORNAX", folder.dir, {}, "<&-");
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_EQ(closed.out.find("Doing Search"), std::string::npos);
+    EXPECT_NE(closed.out.find("No pattern was typed (end of input)"), std::string::npos) << closed.out;
+}
+
+// The timing lines are the benchmark's result: a run that cannot deliver
+// them fails, also where it would end with 0.
+TEST(VornaxProgram, LostReportFails)
+{
+    const TextFolder folder(smallText());
+    for (size_t count : {1u, 4u}) {
+        SCOPED_TRACE(count);
+        suite::expectLostReportFails("strstr_VORNAX", folder.dir, std::vector<std::string>(count, "go"));
     }
 }
 
