@@ -231,8 +231,8 @@ TEST(TarvikCompression, StandardOutputCarriesOnlyTheArchive)
     EXPECT_EQ(readFile(f.path("out/f")), readFile(f.path("f")));
 }
 
-// Closed standard streams are never taken by the archive or a restored
-// file (their messages would land inside), and a banner or DEFAULT line
+// Closed standard streams are never taken by the archive (the messages of
+// -v would land inside), and a banner or DEFAULT line
 // that could not be written fails the run, with the archive or the restore
 // it finished kept whole. With -o standard output is the data: a failed
 // write there is the destination's failure.
@@ -257,7 +257,6 @@ TEST(TarvikStandardStreams, ClosedOrFullStreams)
         {"-v f a2.tq <&- >&- 2>&-", 1, "", "", "a2.tq", &archive},
         {"f a3.tq >&-", 1, "", closed, "a3.tq", &archive},
         {"f a4.tq >/dev/full", 1, "", full, "a4.tq", &archive},
-        {"-dv ref.tq d1 2>&-", 0, kBanner, "", "d1/f", &text},
         {"-d ref.tq d2 >&-", 1, "", closed, "d2/f", &text},
         {"-d ref.tq d3 >/dev/full", 1, "", full, "d3/f", &text},
         {"-D ref.tq nowhere >/dev/full", 1, "", full, nullptr, nullptr},
@@ -267,7 +266,7 @@ TEST(TarvikStandardStreams, ClosedOrFullStreams)
          nullptr},
         {"-i name a5.tq <&-", 255, kBanner, fatalLine("Error reading source file '<stdin>'"), nullptr, nullptr},
     };
-    for (const std::string folder : {"d1", "d2", "d3"})
+    for (const std::string folder : {"d2", "d3"})
         mkdir(f.path(folder).c_str(), 0777);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);

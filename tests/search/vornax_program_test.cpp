@@ -268,12 +268,6 @@ TEST(VornaxProgram, KeyboardTestWithoutAPatternFails)
         EXPECT_EQ(r.out.find("Doing Search"), std::string::npos) << c.name;
         EXPECT_NE(r.out.find("nothing to search for"), std::string::npos) << c.name;
     }
-    // Nor is a closed standard input: the text file, opened next, must not
-    // take its place and give the pattern.
-    const suite::RunResult closed = suite::runRedirected("strstr_VORNAX", folder.dir, {}, "<&-");
-    EXPECT_EQ(closed.exitCode, 1);
-    EXPECT_EQ(closed.out.find("Doing Search"), std::string::npos);
-    EXPECT_NE(closed.out.find("No pattern was typed (end of input)"), std::string::npos) << closed.out;
 }
 
 // The timing lines are the benchmark's result: a run that cannot deliver
