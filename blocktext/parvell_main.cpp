@@ -6,11 +6,13 @@
 #include "blocktext/parvell_banner.h"
 #include "blocktext/qv_format.h"
 #include "blocktext/qv_names.h"
+#include "platform/input_file.h"
 #include "platform/replacing_output.h"
 #include "platform/runtime_clock.h"
 #include "platform/same_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -383,9 +385,18 @@ int parvell_main(int argc, char** argv)
         return kFailure;
     }
     const std::string name = argv[1];
-    FILE* input = fopen(name.c_str(), "rb");
-    if (input == nullptr)
+    // Both modes take the input's length from its end position, which only
+    // a regular file has.
+    bool regular = false;
+    FILE* input = platform::openInput(name.c_str(), regular);
+    if (input == nullptr && errno != EISDIR)
         return cannot_open(name);
+    if (!regular) {
+        if (input != nullptr)
+            fclose(input);
+        printf("%s: not a regular file\n", name.c_str());
+        return kFailure;
+    }
 
     printf("\nAllocating 384MB ... ");
     Buffer text;

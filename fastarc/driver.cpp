@@ -14,6 +14,7 @@
 #include "platform/console_test.h"
 #include "platform/full_path.h"
 #include "platform/same_file.h"
+#include "platform/standard_streams.h"
 #include "platform/tick_counter.h"
 
 #include <cerrno>
@@ -35,12 +36,23 @@ std::vector<std::string> args;
 // lines move to standard error.
 FILE* report_stream = stdout;
 
+// The banner and the DEFAULT lines come out before what follows on
+// standard error. A failure on standard output is kept for the end of the
+// run, where it makes the exit code 1.
+void flush_reports()
+{
+    if (report_stream == stdout)
+        platform::flushStandardOutput();
+    else
+        std::fflush(report_stream);
+}
+
 void print_banner(int argc, char** argv)
 {
     if (argc > 1 && argv[1][0] == '-' && std::strchr(argv[1], 'o') != nullptr)
         report_stream = stderr;
     std::fprintf(report_stream, "Tavolen_PTHREADed rev. 0++ - threaded wrapper of tarvik\n\n");
-    std::fflush(report_stream);
+    flush_reports();
 }
 
 void open_archive(const std::string& source)
@@ -137,7 +149,7 @@ int run_decompression(const std::string& archive, const std::string& destination
                      static_cast<int>(DEFAULT_COMPRESS_CHUNK_SIZE));
         std::fprintf(report_stream, "Tavolen_PTHREADed: Decompression RAM-to-RAM performance: %" PRIu32 "MB/s\n",
                      static_cast<uint32_t>(speed));
-        std::fflush(report_stream);
+        flush_reports();
     }
     return 0;
 }

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+namespace {
+int first_output_error = 0;
+}
+
 void reserveStandardDescriptors()
 {
     // In order, so the lowest free number an open returns is the one closed.
@@ -21,10 +25,16 @@ void reserveStandardDescriptors()
     }
 }
 
+void flushStandardOutput()
+{
+    if (std::fflush(stdout) != 0 && first_output_error == 0)
+        first_output_error = errno;
+}
+
 bool finishStandardOutput()
 {
     bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    int saved = errno;
+    int saved = first_output_error != 0 ? first_output_error : errno;
     if (std::fclose(stdout) != 0 && errno != EBADF && written) {
         written = false;
         saved = errno;

@@ -12,6 +12,12 @@ namespace platform {
 // descriptor. Call first thing in main.
 void reserveStandardDescriptors();
 
+// Flushes standard output now, for lines that must be out before what
+// follows on standard error. A failure is remembered with its reason for
+// finishStandardOutput: the stream drops what it could not write, so by
+// the end nothing may be left to fail again.
+void flushStandardOutput();
+
 // Flushes and closes standard output. When anything written to it was
 // lost, says so on standard error ("standard output: " and the reason)
 // and returns false. A standard output the caller closed is no failure

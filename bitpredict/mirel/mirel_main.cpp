@@ -9,7 +9,7 @@
 
 #include "bitpredict/mirel/file_header.h"
 #include "bitpredict/mirel/mirel_codec.h"
-#include "bitpredict/common/file_checks.h"
+#include "platform/input_file.h"
 #include "platform/replacing_output.h"
 #include "platform/runtime_clock.h"
 #include "platform/same_file.h"
@@ -101,12 +101,12 @@ int run(int argc, char** argv)
     const char* inName = argv[2];
     const char* outName = argv[3];
     Files f;
-    f.in = fopen(inName, "rb");
+    // The size in the header is the input's end position, and the report
+    // gives how far the input was read: only a regular file has both.
+    bool regular = false;
+    f.in = platform::openInput(inName, regular);
     if (!f.in) quitWithSystemError(inName);
-    if (bitpredict::isDirectory(f.in)) {
-        errno = EISDIR;
-        quitWithSystemError(inName);
-    }
+    if (!regular) throw MirelFailure{std::string(inName) + ": not a regular file", true};
     uint32_t mem = 0;
     if (argv[1][0] == 'd')
         decompress(f, inName, outName, mem);

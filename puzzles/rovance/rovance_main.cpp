@@ -1,6 +1,7 @@
 #include "puzzles/rovance/rovance_main.h"
 
 #include "platform/runtime_clock.h"
+#include "platform/standard_streams.h"
 #include "puzzles/rovance/tour_search.h"
 
 #include <cinttypes>
@@ -71,6 +72,11 @@ int32_t parse_mode(const char* text)
     case 'T': return kFirstTours;
     default: return kQuiet;
     }
+}
+
+int exit_code_after_output(int code)
+{
+    return platform::finishStandardOutput() ? code : kLostOutputExit;
 }
 
 int rovance_main(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include "platform/runtime_clock.h"
 #include "puzzles/rovance/move_table.h"
 #include "puzzles/rovance/number_text.h"
+#include "puzzles/rovance/rovance_main.h"
 
 #include <cstdlib>
 
@@ -60,8 +61,7 @@ void print_progress(double seconds)
         if (tour_count == kTourLimit) {
             print_progress(seconds);
             print_moves();
-            fflush(stdout);
-            exit(1);
+            exit(exit_code_after_output(1));
         }
         break;
     case kAttempts:

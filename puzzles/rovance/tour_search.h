@@ -24,7 +24,8 @@ extern int32_t start_clock;
 void reset_search();
 
 // Depth-first search from square with the current sequence in moves.
-// In the T mode it ends the process (exit code 1) at the limit tour.
+// In the T mode it ends the process at the limit tour: exit code 1, or
+// kLostOutputExit when its output could not all be written.
 void play(int32_t square);
 
 // The current sequence as "A8C7...", preceded by a line feed.

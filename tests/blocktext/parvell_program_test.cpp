@@ -2,6 +2,7 @@
 // its extension, report lines on standard output.
 #include "blocktext/qv_format.h"
 #include "tests/blocktext/expected_pool.h"
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -352,16 +354,6 @@ TEST(ParvellProgram, FailuresExitOne)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(after_banner(missing.out), "Parvell: Can't open file nosuch.txt \n");
 
-    // A folder opens, but holds no text to read.
-    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(dir.file("folder.QV").c_str(), 0700), 0);
-    for (const char* name : {"folder", "folder.QV"}) {
-        const suite::RunResult r = run_parvell(dir, {name});
-        EXPECT_EQ(r.exitCode, 1) << name;
-        EXPECT_TRUE(ends_with(r.out, std::string("Parvell: Can't read file ") + name + " \n")) << r.out;
-    }
-    EXPECT_FALSE(suite::fileExists(dir.file("folder.QV.QV")));
-
     // Just over the limit, without writing 384MB: a sparse file.
     FILE* big = fopen(dir.file("big").c_str(), "wb");
     ASSERT_NE(big, nullptr);
@@ -394,6 +386,59 @@ TEST(ParvellProgram, FailuresExitOne)
     EXPECT_EQ(no_bb.exitCode, 1);
     EXPECT_TRUE(has(no_bb.out, " clocks\nParvell: Can't create file BB007.txt\n")) << no_bb.out;
     EXPECT_FALSE(suite::fileExists(dir.file("t.orig.QV")));
+}
+
+// Both modes take the input's length from its end position: anything but a
+// regular file is refused before a file is made, and a FIFO is not even
+// waited on. A link to a text is the text.
+TEST(ParvellProgram, InputsThatAreNotRegularFilesAreRefused)
+{
+    suite::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file("folder.QV").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(dir.file("idle").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("idle.QV").c_str(), 0600), 0);
+    // A FIFO with text waiting in it: its writer is this test.
+    ASSERT_EQ(mkfifo(dir.file("fed").c_str(), 0600), 0);
+    const int fed = open(dir.file("fed").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fed, 0);
+    ASSERT_EQ(write(fed, "some text to compress\n", 22), 22);
+    for (const std::string name : {"folder", "folder.QV", "idle", "idle.QV", "fed", "/dev/zero"}) {
+        const suite::RunResult r = run_parvell(dir, {name});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_EQ(after_banner(r.out), name + ": not a regular file\n") << name;
+    }
+    close(fed);
+    EXPECT_FALSE(suite::fileExists("/dev/zero.QV"));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"fed", "folder", "folder.QV", "idle", "idle.QV"}));
+
+    const std::string text = suite::pseudoText(5000, 3);
+    const std::string qv_file = qv_of(dir, "t", text);
+    ASSERT_EQ(symlink("t", dir.file("link").c_str()), 0);
+    ASSERT_EQ(run_parvell(dir, {"link"}).exitCode, 0);
+    EXPECT_TRUE(suite::readFile(dir.file("link.QV")) == qv_file);
+    ASSERT_EQ(symlink("t.QV", dir.file("back.QV").c_str()), 0);
+    EXPECT_EQ(run_parvell(dir, {"back.QV"}).exitCode, 255);
+    EXPECT_TRUE(suite::readFile(dir.file("back")) == text);
+}
+
+// The report lines are the run's result: a run that cannot deliver them
+// fails with 1, also a decompression, which ends with -1 when all went
+// well. Its files are whole either way.
+TEST(ParvellProgram, LostReportFails)
+{
+    suite::TempDir dir;
+    const std::string text = suite::pseudoText(20000, 4);
+    const std::string qv_file = qv_of(dir, "t", text);
+    const std::string bb = suite::readFile(dir.file("BB007.txt"));
+    ASSERT_EQ(rename(dir.file("t.QV").c_str(), dir.file("u.QV").c_str()), 0);
+    ASSERT_EQ(remove(dir.file("BB007.txt").c_str()), 0);
+    suite::expectUndeliveredReportFails("Parvell", dir, {"t"}, "t.QV", qv_file);
+    EXPECT_TRUE(suite::readFile(dir.file("BB007.txt")) == bb);
+    suite::expectUndeliveredReportFails("Parvell", dir, {"u.QV"}, "u", text);
 }
 
 TEST(ParvellProgram, MoreBbsThanTriadsAddressEndTheRun)

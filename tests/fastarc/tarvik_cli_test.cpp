@@ -231,6 +231,57 @@ TEST(TarvikCompression, StandardOutputCarriesOnlyTheArchive)
     EXPECT_EQ(readFile(f.path("out/f")), readFile(f.path("f")));
 }
 
+// Closed standard streams are never taken by the archive (the messages of
+// -v would land inside), and a banner or DEFAULT line
+// that could not be written fails the run, with the archive or the restore
+// it finished kept whole. With -o standard output is the data: a failed
+// write there is the destination's failure.
+TEST(TarvikStandardStreams, ClosedOrFullStreams)
+{
+    Folder f;
+    writeFile(f.path("f"), suite::pseudoText(300000, 2));
+    ASSERT_EQ(tarvik(f.dir.path(), {"f", "ref.tq"}).exitCode, 0);
+    const std::string archive = readFile(f.path("ref.tq"));
+    const std::string text = readFile(f.path("f"));
+    const std::string full = "standard output: No space left on device\n";
+    const std::string closed = "standard output: Bad file descriptor\n";
+    struct Case {
+        const char* commandLine;
+        int exitCode;
+        std::string out, err;
+        const char* made;          // the file the run leaves, if any
+        const std::string* bytes;  // what it must hold
+    };
+    const Case cases[] = {
+        {"-v f a1.tq 2>&-", 0, kBanner, "", "a1.tq", &archive},
+        {"-v f a2.tq <&- >&- 2>&-", 1, "", "", "a2.tq", &archive},
+        {"f a3.tq >&-", 1, "", closed, "a3.tq", &archive},
+        {"f a4.tq >/dev/full", 1, "", full, "a4.tq", &archive},
+        {"-d ref.tq d2 >&-", 1, "", closed, "d2/f", &text},
+        {"-d ref.tq d3 >/dev/full", 1, "", full, "d3/f", &text},
+        {"-D ref.tq nowhere >/dev/full", 1, "", full, nullptr, nullptr},
+        {"-D ref.tq nowhere >&-", 1, "", closed, nullptr, nullptr},
+        {"-o f >/dev/full", 255, "", kBanner + fatalLine("Disk full while writing destination file"), nullptr, nullptr},
+        {"-do ref.tq >/dev/full", 255, "", kBanner + fatalLine("Disk full while writing destination file"), nullptr,
+         nullptr},
+        {"-i name a5.tq <&-", 255, kBanner, fatalLine("Error reading source file '<stdin>'"), nullptr, nullptr},
+    };
+    for (const std::string folder : {"d2", "d3"})
+        mkdir(f.path(folder).c_str(), 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const suite::RunResult r = throughShell(f.dir.path(), c.commandLine);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        if (c.made != nullptr) {
+            EXPECT_TRUE(readFile(f.path(c.made)) == *c.bytes) << readFile(f.path(c.made)).size() << " bytes";
+        }
+    }
+    EXPECT_FALSE(suite::fileExists(f.path("a5.tq")));
+    EXPECT_FALSE(suite::fileExists(f.path("nowhere")));
+}
+
 TEST(TarvikBenchmark, FilesItCannotMeasure)
 {
     suite::TempDir dir;

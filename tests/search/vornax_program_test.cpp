@@ -6,6 +6,7 @@
 #include "search/corpus/text_generator.h"
 #include "tests/search/naive_search.h"
 #include "tests/search/reference_line_pass.h"
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,17 @@ TEST(VornaxProgram, KeyboardTestWithoutAPatternFails)
         EXPECT_EQ(r.exitCode, 1) << c.name;
         EXPECT_EQ(r.out.find("Doing Search"), std::string::npos) << c.name;
         EXPECT_NE(r.out.find("nothing to search for"), std::string::npos) << c.name;
+    }
+}
+
+// The timing lines are the benchmark's result: a run that cannot deliver
+// them fails, also where it would end with 0.
+TEST(VornaxProgram, LostReportFails)
+{
+    const TextFolder folder(smallText());
+    for (size_t count : {1u, 4u}) {
+        SCOPED_TRACE(count);
+        suite::expectLostReportFails("strstr_VORNAX", folder.dir, std::vector<std::string>(count, "go"));
     }
 }
 

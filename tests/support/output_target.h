@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <string>
@@ -248,6 +249,20 @@ inline void expectFinishedRunsWriteThrough(const std::string& program, const Tem
     }
 }
 
+// Runs a program in `dir` through a shell with the given redirections of
+// its standard streams, such as "<&- 2>&-" or ">/dev/full".
+inline RunResult runRedirected(const std::string& program, const TempDir& dir, std::vector<std::string> args,
+                               const std::string& redirections, int timeoutMs = RunOptions{}.timeoutMs)
+{
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" " + redirections, programPath(program)});
+    RunOptions o;
+    o.args = std::move(args);
+    o.workDir = dir.path();
+    o.stdinFromDevNull = true;
+    o.timeoutMs = timeoutMs;
+    return runProgram("/bin/sh", o);
+}
+
 // Runs a program in `dir` with its standard input and output closed, or
 // with standard output on /dev/full: its own files must get their bytes
 // and nothing else (a closed descriptor is the number the next open
@@ -257,14 +272,23 @@ enum class LostStandardOutput { Closed, Full };
 inline RunResult runWithLostStandardOutput(const std::string& program, const TempDir& dir,
                                            std::vector<std::string> args, LostStandardOutput how)
 {
-    const char* redirect = how == LostStandardOutput::Closed ? "exec \"$0\" \"$@\" <&- >&-"
-                                                            : "exec \"$0\" \"$@\" >/dev/full";
-    args.insert(args.begin(), {"-c", redirect, programPath(program)});
-    RunOptions o;
-    o.args = std::move(args);
-    o.workDir = dir.path();
-    o.stdinFromDevNull = true;
-    return runProgram("/bin/sh", o);
+    return runRedirected(program, dir, std::move(args), how == LostStandardOutput::Closed ? "<&- >&-" : ">/dev/full");
+}
+
+// Both ways of losing standard output: the exit status and the reason on
+// standard error; then `check` (if any) with the reason, for what the run
+// must have left.
+inline void expectLostReportFails(const std::string& program, const TempDir& dir,
+                                  const std::vector<std::string>& args, int exitCode = 1,
+                                  const std::function<void(const char* reason)>& check = {})
+{
+    for (const auto& [how, reason] : {std::pair{LostStandardOutput::Closed, "Bad file descriptor"},
+                                      {LostStandardOutput::Full, "No space left on device"}}) {
+        const RunResult r = runWithLostStandardOutput(program, dir, args, how);
+        EXPECT_EQ(r.exitCode, exitCode) << reason;
+        EXPECT_EQ(r.err, std::string("standard output: ") + reason + "\n");
+        if (check) check(reason);
+    }
 }
 
 // Both ways of losing standard output for a run that writes `outName` in
@@ -274,13 +298,9 @@ inline void expectUndeliveredReportFails(const std::string& program, const TempD
                                          const std::vector<std::string>& args, const std::string& outName,
                                          const std::string& bytes)
 {
-    for (const auto& [how, reason] : {std::pair{LostStandardOutput::Closed, "Bad file descriptor"},
-                                      {LostStandardOutput::Full, "No space left on device"}}) {
-        const RunResult r = runWithLostStandardOutput(program, dir, args, how);
-        EXPECT_EQ(r.exitCode, 1) << reason;
-        EXPECT_EQ(r.err, std::string("standard output: ") + reason + "\n");
+    expectLostReportFails(program, dir, args, 1, [&](const char* reason) {
         EXPECT_TRUE(readFile(dir.file(outName)) == bytes) << reason;
-    }
+    });
 }
 
 } // namespace suite

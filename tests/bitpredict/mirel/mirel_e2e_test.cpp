@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/physical_memory.h"
@@ -269,6 +271,43 @@ TEST(MirelFiles, UnopenableSameAndFullOutputs)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "no/dir/out: No such file or directory\n");
 
+}
+
+// The header holds the input's end position and the report how far it was
+// read: a device, or a FIFO with or without a writer, is refused in both
+// modes before the output is made, and a FIFO is not even waited on. A
+// link to a file is the file.
+TEST(MirelFiles, InputsThatAreNotRegularFilesAreRefused)
+{
+    suite::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("idle").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("fed").c_str(), 0600), 0);
+    // Bytes waiting in the FIFO: its writer is this test.
+    const int fed = open(dir.file("fed").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fed, 0);
+    ASSERT_EQ(write(fed, "mR\x01" "0\0\0\0\x05" "abcde", 13), 13);
+    for (const char* mode : {"3", "d"})
+        for (const std::string name : {"/dev/zero", "idle", "fed"}) {
+            SCOPED_TRACE(std::string(mode) + " " + name);
+            RunResult r = runMirel(dir, {mode, name, "out"});
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, name + ": not a regular file\n");
+            EXPECT_FALSE(suite::fileExists(dir.file("out")));
+        }
+    close(fed);
+
+    const std::string data = suite::pseudoText(5000, 17);
+    suite::writeFile(dir.file("in"), data);
+    ASSERT_EQ(runMirel(dir, {"3", "in", "coded"}).exitCode, 0);
+    ASSERT_EQ(symlink("in", dir.file("in.link").c_str()), 0);
+    ASSERT_EQ(symlink("coded", dir.file("coded.link").c_str()), 0);
+    RunResult r = runMirel(dir, {"3", "in.link", "again"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(suite::readFile(dir.file("again")) == suite::readFile(dir.file("coded")));
+    r = runMirel(dir, {"d", "coded.link", "back"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(suite::readFile(dir.file("back")) == data);
 }
 
 // Whatever the output name stands for, a run that fails leaves it as it

@@ -1,6 +1,7 @@
 // TORVY run as a user runs it: a file, optional block size and level, one
 // report line.
 #include "tests/lz77/torvy/torvy_test_util.h"
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -158,4 +159,17 @@ TEST(TorvyProgram, UnreadableFileExitsOne)
     const suite::RunResult folder = run_torvy(dir, {"."});
     EXPECT_EQ(folder.exitCode, 1);
     EXPECT_EQ(folder.out, "can not read file .\n");
+}
+
+// The report line is the benchmark's result: a run that cannot deliver it
+// fails, whatever it would have ended with. The input file must not take
+// the place of a closed standard stream either.
+TEST(TorvyProgram, LostReportFails)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("in.txt"), suite::pseudoText(20000, 5));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"in.txt"}, {}}) {
+        SCOPED_TRACE(args.empty() ? "usage" : args[0]);
+        suite::expectLostReportFails("TORVY", dir, args);
+    }
 }

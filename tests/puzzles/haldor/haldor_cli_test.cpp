@@ -1,3 +1,4 @@
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,17 @@ TEST(HaldorProgram, ReadsLeadingDigitsAndReportsNoSolutions)
     }
     const suite::RunResult r = haldor({"2x"});
     EXPECT_NE(r.out.find("\nTotal backtracks: 2\n"), std::string::npos) << r.out;
+}
+
+// The report is the run's result: a run that cannot deliver it fails,
+// also where every other end is 0.
+TEST(HaldorProgram, LostReportFails)
+{
+    suite::TempDir dir;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"8"}, {"19"}, {}}) {
+        SCOPED_TRACE(args.empty() ? "usage" : args[0]);
+        suite::expectLostReportFails("haldor", dir, args);
+    }
 }
 
 } // namespace

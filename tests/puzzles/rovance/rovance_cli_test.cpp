@@ -1,3 +1,4 @@
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,17 @@ TEST(RovanceProgram, AttemptsModeListsEveryFailureBeforeTheTour)
         pos = end + 1;
     }
     EXPECT_EQ(failures, 245u);
+}
+
+// Output that could not all be written ends the run with 2, a code of its
+// own beside 0, 1 (the T mode's last tour) and 13 (a bad square).
+TEST(RovanceProgram, LostOutputExitsTwo)
+{
+    suite::TempDir dir;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"a9"}}) {
+        SCOPED_TRACE(args.empty() ? "usage" : args[0]);
+        suite::expectLostReportFails("Rovance", dir, args, 2);
+    }
 }
 
 } // namespace

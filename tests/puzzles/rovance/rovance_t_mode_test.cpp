@@ -1,3 +1,4 @@
+#include "tests/support/output_target.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -16,4 +17,14 @@ TEST(RovanceTMode, StopsAtTheNineMillionthTour)
         "C3B5A3C4E5C6A7C8B6A4C5D3B2D1E3F1H2F3D4";
     ASSERT_GE(r.out.size(), tour.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tour.size()), tour);
+}
+
+// The T mode's end leaves the process at once: a tour list that could not
+// be written still makes it fail with the code of lost output.
+TEST(RovanceTMode, LostOutputAtTheLastTourExitsTwo)
+{
+    suite::TempDir dir;
+    const suite::RunResult r = suite::runRedirected("Rovance", dir, {"a8", "t"}, ">/dev/full", 1100 * 1000);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "standard output: No space left on device\n");
 }
