@@ -112,7 +112,7 @@ public:
     }
 
 private:
-    // libFuzzer ends a timed run without the exit handlers: each start
+    // A run that crashes or is killed skips the exit handlers: each start
     // removes the trees of fuzzers that are gone.
     static void removeStaleTrees(const std::string& base)
     {
