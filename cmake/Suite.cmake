@@ -7,11 +7,14 @@
 #                                                a GoogleTest binary under CTest;
 #                                                label threaded: also run under
 #                                                ThreadSanitizer (SUITE_TSAN)
-#   suite_fuzz(fuzz_<program>_<what> [SOURCES ...] [LIBS ...])
+#   suite_fuzz(fuzz_<program>_<what> [SOURCES ...] [LIBS ...] [MAX_LEN n])
 #                                                a libFuzzer target (fuzz build):
 #                                                tests/fuzz/<name>.cpp and any
 #                                                further SOURCES, with its seeds
-#                                                in tests/fuzz/corpus/<name>/
+#                                                in tests/fuzz/corpus/<name>/;
+#                                                MAX_LEN for a format whose
+#                                                distances or lengths pass
+#                                                libFuzzer's default 4096 bytes
 #   suite_bench(name SOURCES ... [LIBS ...])     a Google Benchmark binary
 
 if(SUITE_SANITIZE)
@@ -92,7 +95,7 @@ function(suite_test name)
 endfunction()
 
 function(suite_fuzz name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS" ${ARGN})
   # One form for every target, checked in every build, so that a target's
   # program, source and seeds are found by its name alone.
   if(NOT name MATCHES "^fuzz_(tesk|tarvik|strstr_vornax|parvell|grell|mirel1|torvy|pendro|haldor|rovance)_[a-z0-9_]+$")
@@ -119,9 +122,13 @@ function(suite_fuzz name)
   if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
     set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
   endif()
+  set(max_len)
+  if(A_MAX_LEN)
+    set(max_len -max_len=${A_MAX_LEN})
+  endif()
   add_test(NAME ${name}
            COMMAND ${name} -max_total_time=${SUITE_FUZZ_SECONDS} -timeout=20
-                   -rss_limit_mb=4096 ${scratch} ${corpus})
+                   -rss_limit_mb=4096 ${max_len} ${scratch} ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
 

@@ -1,9 +1,11 @@
 #include "bitpredict/grell/bwt_bit_predictor.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "bitpredict/common/logistic.h"
 #include "bitpredict/common/next_state_table.h"
+#include "bitpredict/common/repeated_rows.h"
 
 namespace grell {
 
@@ -25,14 +27,34 @@ BitHistoryMap::BitHistoryMap()
 
 Refiner33::Refiner33(int32_t contexts, int rate) : bins_(size_t(contexts) * 33), rate_(rate)
 {
-    uint16_t first[33];
-    for (int32_t j = 0; j < 33; ++j) first[j] = uint16_t(16 * logistic((j - 16) * 128));
-    for (size_t i = 0; i < bins_.size(); i += 33) std::copy(first, first + 33, bins_.begin() + ptrdiff_t(i));
+    reset();
+}
+
+void Refiner33::reset()
+{
+    // Every context starts on the same 33 points of the curve.
+    for (int32_t j = 0; j < 33; ++j) bins_[size_t(j)] = uint16_t(16 * logistic((j - 16) * 128));
+    bitpredict::repeatFirstRow(bins_.data(), 33, bins_.size() / 33);
+    last_ = 0;
 }
 
 BwtBitPredictor::BwtBitPredictor()
     : r1_(256, 5), r2_(256, 9), r3_(65536, 7), r4_(1024, 8), r5_(8192, 7), r6_(16384, 7)
 {
+}
+
+void BwtBitPredictor::reset()
+{
+    pr = 2048;
+    std::fill(std::begin(states_), std::end(states_), uint8_t(0));
+    slot_ = 0;
+    c0_ = 1;
+    bitCount_ = 0;
+    c4_ = 0;
+    runCount_ = 0;
+    runClass_ = 0;
+    map_ = BitHistoryMap();
+    for (Refiner33* r : {&r1_, &r2_, &r3_, &r4_, &r5_, &r6_}) r->reset();
 }
 
 void BwtBitPredictor::update(int y)

@@ -34,6 +34,9 @@ class Refiner33 {
 public:
     Refiner33(int32_t contexts, int rate);
 
+    // Back to the bins as built.
+    void reset();
+
     // Trains the two bins used last toward y, then interpolates p in cx.
     int32_t refine(int32_t p, uint32_t cx, int y)
     {
@@ -69,6 +72,11 @@ private:
 class BwtBitPredictor {
 public:
     BwtBitPredictor();
+
+    // Back to exactly the state of a freshly built model, keeping the
+    // tables: one model can code input after input without paying for
+    // megabytes of set-up each time.
+    void reset();
 
     void update(int y);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,13 @@ inline void trainEntry(uint32_t& e, int y, uint32_t limit)
 class AdaptiveStateMap {
 public:
     explicit AdaptiveStateMap(size_t entries) : t_(entries, 1u << 31) {}
+
+    // Back to the state as built.
+    void reset()
+    {
+        std::fill(t_.begin(), t_.end(), 1u << 31);
+        last_ = 0;
+    }
 
     void train(int y, uint32_t limit) { trainEntry(t_[last_], y, limit); }
 

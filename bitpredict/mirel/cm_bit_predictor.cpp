@@ -1,5 +1,9 @@
 #include "bitpredict/mirel/cm_bit_predictor.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "bitpredict/common/logistic.h"
 #include "bitpredict/common/next_state_table.h"
 
@@ -14,6 +18,31 @@ CmBitPredictor::Tables::Tables(uint32_t mem)
            AdaptiveStateMap(256), AdaptiveStateMap(256)},
       q1(256), q2(16384), match(mem, memory.history(), memory.matchIndex())
 {
+}
+
+void CmBitPredictor::Tables::reset()
+{
+    // The hash table, the match history and its index live in `memory`.
+    memory.clear();
+    std::memset(order1, 0, sizeof order1);
+    for (AdaptiveStateMap& map : maps) map.reset();
+    q1.reset();
+    q2.reset();
+    mixer.reset();
+    match.reset();
+}
+
+void CmBitPredictor::reset()
+{
+    pr = 2048;
+    c0_ = 1;
+    bitCount_ = 0;
+    c4_ = 0;
+    std::fill(std::begin(h_), std::end(h_), 0u);
+    if (tables_) {
+        tables_->reset();
+        for (uint8_t*& p : p_) p = tables_->order1;
+    }
 }
 
 void CmBitPredictor::contextHashes(uint32_t c, uint32_t c4, uint32_t h[6])

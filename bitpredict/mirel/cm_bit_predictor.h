@@ -26,6 +26,11 @@ public:
         step(y);
     }
 
+    // Back to exactly the state of a model built with the same memory unit,
+    // keeping the tables already allocated: one model can code input after
+    // input without paying for its tables each time.
+    void reset();
+
     int32_t pr = 2048;
 
     // Read-only views for checking the model's bookkeeping.
@@ -36,6 +41,7 @@ public:
 
     struct Tables {
         explicit Tables(uint32_t mem);
+        void reset();
         ModelMemory memory;
         NibbleHashTable hashTable;
         uint8_t order1[65536] = {};

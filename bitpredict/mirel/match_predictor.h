@@ -20,6 +20,18 @@ public:
     {
     }
 
+    // Back to the state as built; the caller zero-fills the history and
+    // the index again.
+    void reset()
+    {
+        pos_ = mp_ = 0;
+        len_ = 0;
+        h1_ = h2_ = 0;
+        c0_ = 1;
+        bitCount_ = 0;
+        map_.reset();
+    }
+
     // Advances with bit y, gives the mixer its input, returns the length.
     int32_t step(int y, WeightMixer& mixer);
 

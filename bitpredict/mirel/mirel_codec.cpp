@@ -28,6 +28,17 @@ HeaderStatus readHeader(FILE* in, FileHeader& header)
 CodingStatus encodeBytes(FILE* in, int64_t size, FILE* out, uint32_t mem)
 {
     CmBitPredictor model(mem);
+    return encodeBytes(in, size, out, model);
+}
+
+CodingStatus decodeBytes(FILE* in, uint32_t size, FILE* out, uint32_t mem)
+{
+    CmBitPredictor model(mem);
+    return decodeBytes(in, size, out, model);
+}
+
+CodingStatus encodeBytes(FILE* in, int64_t size, FILE* out, CmBitPredictor& model)
+{
     bitpredict::CodedStream stream(out);
     Coder coder(bitpredict::CoderMode::Compress, stream, model);
     for (int64_t i = 0; i < size; ++i) {
@@ -39,9 +50,8 @@ CodingStatus encodeBytes(FILE* in, int64_t size, FILE* out, uint32_t mem)
     return CodingStatus::Ok;
 }
 
-CodingStatus decodeBytes(FILE* in, uint32_t size, FILE* out, uint32_t mem)
+CodingStatus decodeBytes(FILE* in, uint32_t size, FILE* out, CmBitPredictor& model)
 {
-    CmBitPredictor model(mem);
     bitpredict::CodedStream stream(in);
     Coder coder(bitpredict::CoderMode::Decompress, stream, model);
     for (uint32_t i = 0; i < size; ++i) {

@@ -16,6 +16,9 @@ public:
     ModelMemory(const ModelMemory&) = delete;
     ModelMemory& operator=(const ModelMemory&) = delete;
 
+    // Zero-fills every table again, as allocated.
+    void clear();
+
     uint8_t* hashTable() const { return hashTable_; }   // 2 * mem bytes, 64-aligned
     uint8_t* history() const { return history_; }       // mem / 2 bytes
     int32_t* matchIndex() const { return matchIndex_; } // mem / 8 entries
@@ -25,6 +28,7 @@ public:
 
 private:
     void* block_ = nullptr;
+    size_t bytes_ = 0;
     uint8_t* hashTable_ = nullptr;
     uint8_t* history_ = nullptr;
     int32_t* matchIndex_ = nullptr;

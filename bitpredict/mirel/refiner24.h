@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bitpredict/common/logistic.h"
+#include "bitpredict/common/repeated_rows.h"
 #include "bitpredict/mirel/adaptive_state_map.h"
 
 namespace mirel {
@@ -12,12 +13,15 @@ namespace mirel {
 // adaptive points spread evenly over the stretched domain.
 class Refiner24 {
 public:
-    explicit Refiner24(size_t contexts) : t_(contexts * 24)
+    explicit Refiner24(size_t contexts) : t_(contexts * 24) { reset(); }
+
+    // Back to the points as built: every context starts on the same line.
+    void reset()
     {
-        for (size_t i = 0; i < t_.size(); ++i) {
-            const int32_t j = int32_t(i % 24);
-            t_[i] = (uint32_t(bitpredict::logistic(((j * 8192 + 4096) / 48) - 2048)) << 20) | 6;
-        }
+        for (int32_t j = 0; j < 24; ++j)
+            t_[size_t(j)] = (uint32_t(bitpredict::logistic(((j * 8192 + 4096) / 48) - 2048)) << 20) | 6;
+        bitpredict::repeatFirstRow(t_.data(), 24, t_.size() / 24);
+        last_ = 0;
     }
 
     int32_t refine(int32_t p, uint32_t cx, int y)

@@ -12,6 +12,9 @@ public:
     static constexpr int kInputs = 7;
     static constexpr int kSets = 80;
 
+    // Back to the state as built: every weight 0.
+    void reset() { *this = WeightMixer(); }
+
     void add(int32_t x) { inputs_[count_++] = x; }
     void select(int set) { selected_ = set; }
 

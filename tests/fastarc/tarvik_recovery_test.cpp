@@ -136,3 +136,47 @@ TEST(TarvikRecovery, UnknownTagsAreNotRecovered)
     // The file restored completely before the failure stays.
     EXPECT_EQ(r.file("a"), "x");
 }
+
+TEST(TarvikRecovery, OffsetsPastAnyFileAreDamage)
+{
+    // 2^64 - 4,914,959,908,100,440,064: read as signed, a position before
+    // the file's start. No file reaches 2^63 bytes.
+    const uint64_t outside = 13531784165609111552u;
+    const std::string a1(1000, 'a'), a2 = "second chunk of a", b1 = "all of b";
+    struct Case {
+        const char* what;
+        bool farChunkDamaged; // the first chunk that claims the offset outside
+        bool goodChunkFollows; // else a second chunk outside
+        bool nextFile;
+        int exitCode;
+        std::string err;
+        std::string a, b; // b empty: not restored
+    };
+    const Case cases[] = {
+        {"two records outside the file, then the archive's end", true, false, false, 255,
+         fatalLine("Unexpected end of source file - destination data and/or files missing"), "", ""},
+        {"two records outside the file, then the next file", true, false, true, 0,
+         kClear + "0 bytes at offset 0 bad - replaced with '!'\n\n", b1, ""},
+        {"a whole chunk outside the file, then the lost chunk's successor", false, true, true, 0,
+         kClear + "1,000 bytes at offset 0 bad - replaced with '!'\n\n", std::string(1000, '!') + a2, b1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Damageable d;
+        d.file("a").chunk(0, a1).chunk(outside, a2).chunk(c.goodChunkFollows ? a1.size() : outside, a2).end();
+        if (c.nextFile)
+            d.file("b").chunk(0, b1).end();
+        std::string archive = d.damaged(0);
+        if (c.farChunkDamaged)
+            archive[d.chunkEnds[1] - 1] ^= 0x5A;
+        Restore r;
+        const suite::RunResult run = r.run(archive, "-R");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(r.file("a"), c.a);
+        EXPECT_EQ(r.has("b"), !c.b.empty());
+        if (!c.b.empty()) {
+            EXPECT_EQ(r.file("b"), c.b);
+        }
+    }
+}

@@ -1,5 +1,7 @@
 // Decodes arbitrary bytes as a grell stream. The first byte picks the
-// inverse method; the decoder's first-block limit keeps memory small.
+// inverse method; the decoder's first-block limit keeps memory small. The
+// model's tables are megabytes: one model is built once and reset for each
+// input, which leaves it exactly as built.
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -20,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session.quiet = true;
     session.maxFirstBlock = 1 << 16;
     try {
-        grell::BwtBitPredictor model;
+        static grell::BwtBitPredictor model;
+        model.reset();
         bitpredict::CodedStream stream(in);
         grell::Coder coder(bitpredict::CoderMode::Decompress, stream, model);
         while (grell::decompress_bwt_block(session, coder, stream, sink) != 0) {

@@ -1,6 +1,7 @@
 // Decodes arbitrary bytes as a mirel1 file, and cuts the end off the coding
 // of arbitrary bytes. The header is checked as the program does, but the
-// model always gets the smallest memory setting so each input stays cheap.
+// model always gets the smallest memory setting, and one model built once
+// is reset for every coding, so each input stays cheap.
 //
 // The coded stream has no checksum, so what a decoder can know is whether
 // its reads ended exactly where a whole stream ends them. A stream it
@@ -18,6 +19,14 @@ namespace {
 
 constexpr uint32_t kMemory = 1u << 20;
 
+// Reset before each use: the same as a fresh model, without its set-up.
+mirel::CmBitPredictor& model()
+{
+    static mirel::CmBitPredictor shared(kMemory);
+    shared.reset();
+    return shared;
+}
+
 std::string encode(const std::string& bytes)
 {
     // fmemopen refuses an empty buffer: nothing is read from /dev/null alike.
@@ -27,7 +36,7 @@ std::string encode(const std::string& bytes)
     size_t length = 0;
     FILE* out = open_memstream(&buffer, &length);
     if (in == nullptr || out == nullptr) std::abort();
-    if (mirel::encodeBytes(in, int64_t(bytes.size()), out, kMemory) != mirel::CodingStatus::Ok) std::abort();
+    if (mirel::encodeBytes(in, int64_t(bytes.size()), out, model()) != mirel::CodingStatus::Ok) std::abort();
     fclose(in);
     fclose(out);
     std::string coded(buffer, length);
@@ -47,7 +56,7 @@ bool decode(const std::string& coded, uint32_t size, std::string& restored)
     FILE* out = open_memstream(&buffer, &length);
     if (in == nullptr || out == nullptr) std::abort();
     if (coded.empty()) getc(in);
-    const bool whole = mirel::decodeBytes(in, size, out, kMemory) == mirel::CodingStatus::Ok;
+    const bool whole = mirel::decodeBytes(in, size, out, model()) == mirel::CodingStatus::Ok;
     fclose(in);
     fclose(out);
     restored.assign(buffer, length);
@@ -81,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                            header.size);
 
         // As content: its coding cut by 1 to 8 bytes, or with one byte
-        // more to decode than was coded (the last input byte picks which;
-        // each model costs its tables, so one damage an input).
+        // more to decode than was coded (the last input byte picks which:
+        // one damage an input).
         const std::string content(reinterpret_cast<const char*>(data), size);
         const std::string coded = encode(content);
         std::string restored;

@@ -36,10 +36,12 @@ public:
         for (const std::string& name : allowed_)
             if (mkdir((parent_ + "/" + name).c_str(), 0755) != 0)
                 std::abort();
-        instance() = this;
+        // The handler runs after the destructor of a static tree: it keeps
+        // its own copy of the name.
+        treeToRemove() = parent_;
         std::atexit([] {
-            if (instance() != nullptr)
-                removeTree(instance()->parent_);
+            if (!treeToRemove().empty())
+                removeTree(treeToRemove());
         });
     }
 
@@ -110,7 +112,7 @@ public:
     }
 
 private:
-    // libFuzzer ends a timed run without the exit handlers: each start
+    // A run that crashes or is killed skips the exit handlers: each start
     // removes the trees of fuzzers that are gone.
     static void removeStaleTrees(const std::string& base)
     {
@@ -124,10 +126,11 @@ private:
         }
     }
 
-    static ScratchTree*& instance()
+    // Never destroyed, so that it outlives every exit handler.
+    static std::string& treeToRemove()
     {
-        static ScratchTree* tree = nullptr;
-        return tree;
+        static std::string* name = new std::string;
+        return *name;
     }
 
     std::string parent_;

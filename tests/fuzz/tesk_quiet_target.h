@@ -1,7 +1,8 @@
 #pragma once
-// Included once by each tesk fuzz target. tesk prints a message for every
-// bad input, which would drown libFuzzer's own report: ask libFuzzer to
-// close the target's standard error. A target may change the working
+// Included once by each tesk fuzz target, and by other targets whose program
+// does the same: tesk prints a message for every bad input, which would
+// drown libFuzzer's own report: ask libFuzzer to close the target's
+// standard error. A target may change the working
 // folder during a run, so a crash's input is saved by an absolute path.
 
 #include <string>

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bitpredict/common/arithmetic_coder.h"
 #include "bitpredict/grell/bwt_bit_predictor.h"
 
 using namespace grell;
@@ -11,7 +16,101 @@ void feedByte(BwtBitPredictor& m, int c)
     for (int n = 7; n >= 0; --n) m.update((c >> n) & 1);
 }
 
+void feed(BwtBitPredictor& m, const std::string& bytes)
+{
+    for (unsigned char c : bytes) feedByte(m, c);
+}
+
+// Runs of equal bytes, as a sorted block has them, between pseudo-random
+// bytes that reach the hashed contexts.
+std::string mixedBytes(size_t size, uint32_t seed)
+{
+    std::string bytes;
+    while (bytes.size() < size) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes += std::string(1 + (seed >> 28), char(seed >> 20));
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes += char(seed >> 24);
+        }
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+using Coder = bitpredict::ArithmeticCoder<BwtBitPredictor>;
+
+std::string encodeWith(BwtBitPredictor& model, const std::string& bytes)
+{
+    FILE* out = std::tmpfile();
+    bitpredict::CodedStream stream(out);
+    Coder coder(bitpredict::CoderMode::Compress, stream, model);
+    for (unsigned char c : bytes) coder.encode(c);
+    coder.flush();
+    std::string coded;
+    std::rewind(out);
+    for (int c; (c = std::getc(out)) != EOF;) coded += char(c);
+    std::fclose(out);
+    return coded;
+}
+
+std::string decodeWith(BwtBitPredictor& model, const std::string& coded, size_t size)
+{
+    FILE* in = std::tmpfile();
+    std::fwrite(coded.data(), 1, coded.size(), in);
+    std::rewind(in);
+    bitpredict::CodedStream stream(in);
+    Coder coder(bitpredict::CoderMode::Decompress, stream, model);
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) bytes += char(coder.decode());
+    EXPECT_TRUE(stream.endsWhereItShould());
+    EXPECT_TRUE(coder.windowMatchesFlush());
+    std::fclose(in);
+    return bytes;
+}
+
 } // namespace
+
+TEST(BwtBitPredictor, ResetLeavesEveryTableAsBuilt)
+{
+    BwtBitPredictor m;
+    feed(m, mixedBytes(300000, 1));
+    m.reset();
+    const BwtBitPredictor fresh;
+    EXPECT_EQ(m.pr, 2048);
+    EXPECT_EQ(m.runCount(), 0);
+    EXPECT_EQ(m.runClass(), 0);
+    EXPECT_EQ(m.lastBytes(), 0u);
+    for (int s = 0; s < 256; ++s) {
+        ASSERT_EQ(m.state(s), 0) << s;
+        ASSERT_EQ(m.map().entry(s), fresh.map().entry(s)) << s;
+    }
+    const size_t contexts[6] = {256, 256, 65536, 1024, 8192, 16384};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(m.refiner(i).lastIndex(), 0u) << i;
+        for (size_t b = 0; b < contexts[i] * 33; ++b)
+            ASSERT_EQ(m.refiner(i).bin(b), fresh.refiner(i).bin(b)) << i << " " << b;
+    }
+}
+
+TEST(BwtBitPredictor, ResetModelCodesAndDecodesAsAFreshOne)
+{
+    BwtBitPredictor reused;
+    const std::vector<std::string> inputs = {"", "a", std::string(3000, 'x'), mixedBytes(5000, 7),
+                                             mixedBytes(200000, 8)};
+    for (const std::string& bytes : inputs) {
+        SCOPED_TRACE(bytes.size());
+        BwtBitPredictor fresh;
+        const std::string expected = encodeWith(fresh, bytes);
+        // What the reused model saw before is other data.
+        feed(reused, mixedBytes(100000, uint32_t(bytes.size())));
+        reused.reset();
+        EXPECT_EQ(encodeWith(reused, bytes), expected);
+        feed(reused, mixedBytes(50000, 99));
+        reused.reset();
+        EXPECT_EQ(decodeWith(reused, expected, bytes.size()), bytes);
+    }
+}
 
 TEST(BitHistoryMap, StartValuesFromTheStateCounts)
 {
