@@ -317,6 +317,12 @@ SourceStamp source_stamp()
     return stamp;
 }
 
+uint64_t source_offset()
+{
+    const off_t at = source_fd < 0 ? -1 : lseek(source_fd, 0, SEEK_CUR);
+    return at < 0 ? 0 : static_cast<uint64_t>(at);
+}
+
 bool aopen_write(const std::string& name, bool replace)
 {
     if (name != "<stdout>")

@@ -38,6 +38,9 @@ struct SourceStamp {
     bool operator==(const SourceStamp&) const = default;
 };
 SourceStamp source_stamp();
+// Where reading the source begins: 0 for a file opened here, but standard
+// input may be a file that its caller has read from already.
+uint64_t source_offset();
 
 // "<stdout>" is standard output. Any other name is a new file, created
 // only where nothing stands (false with EEXIST otherwise), so that fatal

@@ -241,6 +241,8 @@ int compress_workers_needed()
 void compress_open_source(const std::string& path, const std::string& name)
 {
     const SourceStamp before = source_stamp();
+    const uint64_t start = source_offset();
+    const uint64_t expected = before.size - (start < before.size ? start : before.size);
     print_msg(2, "%s    %s\n", kClearLine, name.c_str());
     show_progress("c", true);
     write_entry_record(kTagFile, name);
@@ -252,7 +254,7 @@ void compress_open_source(const std::string& path, const std::string& name)
     write_end_record();
     const SourceStamp after = source_stamp();
     aclose_read();
-    if (before.regular && (after != before || file_offset != before.size)) {
+    if (before.regular && (after != before || file_offset != expected)) {
         print_msg(4, "%s%s: Source file '%s' changed while being read\n", kClearLine, "tarvik", path.c_str());
         ++changed_sources;
     }

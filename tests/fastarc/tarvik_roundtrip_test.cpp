@@ -157,6 +157,20 @@ TEST(TarvikRoundTrip, ThroughStandardInputAndOutput)
     unpack.stdinData = packed.out;
     r = tarvik(unpack);
     EXPECT_EQ(r.out, data);
+
+    // Standard input may be a file that was partly read before: what is
+    // left of it is archived, and the file has not changed.
+    writeFile(dir.file("input"), data);
+    Invocation rest;
+    rest.workDir = dir.path();
+    rest.program = "/bin/sh";
+    rest.args = {"-c", "{ dd bs=1000 count=1 of=/dev/null 2>/dev/null; exec \"$0\" -io rest; } < input",
+                 suite::programPath("tarvik8")};
+    r = tarvik(rest);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    writeFile(dir.file("rest.tq"), r.out);
+    r = tarvik(dir.path(), {"-do", "rest.tq"});
+    EXPECT_TRUE(r.out == data.substr(1000));
 }
 
 namespace {
