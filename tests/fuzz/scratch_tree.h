@@ -36,11 +36,11 @@ public:
         for (const std::string& name : allowed_)
             if (mkdir((parent_ + "/" + name).c_str(), 0755) != 0)
                 std::abort();
-        instance() = this;
-        std::atexit([] {
-            if (instance() != nullptr)
-                removeTree(instance()->parent_);
-        });
+        // The tree is usually a function's static, destroyed before the
+        // handlers registered ahead of it run: the handler keeps its own
+        // copy of the path.
+        removedAtExit() = new std::string(parent_);
+        std::atexit([] { removeTree(*removedAtExit()); });
     }
 
     const std::string& parent() const { return parent_; }
@@ -110,7 +110,7 @@ public:
     }
 
 private:
-    // libFuzzer ends a timed run without the exit handlers: each start
+    // A fuzzer that crashes ends without the exit handlers: each start
     // removes the trees of fuzzers that are gone.
     static void removeStaleTrees(const std::string& base)
     {
@@ -124,10 +124,10 @@ private:
         }
     }
 
-    static ScratchTree*& instance()
+    static std::string*& removedAtExit()
     {
-        static ScratchTree* tree = nullptr;
-        return tree;
+        static std::string* path = nullptr;
+        return path;
     }
 
     std::string parent_;
