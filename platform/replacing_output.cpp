@@ -72,16 +72,7 @@ bool ReplacingOutput::open(const std::string& target)
         tempPath_.clear();
         return false;
     }
-    fchmod(fd, mode);
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-        const int saved = errno;
-        close(fd);
-        abandon();
-        errno = saved;
-        return false;
-    }
-    return true;
+    return streamTemporary(fd, mode);
 }
 
 bool ReplacingOutput::openAt(int dirFd, const std::string& name, const std::string& shown)
@@ -132,11 +123,16 @@ bool ReplacingOutput::openAt(int dirFd, const std::string& name, const std::stri
     }
     if (fd < 0) {
         const int saved = errno;
-        abandon();
+        closeFolder();
         errno = saved;
         return false;
     }
     tempPath_ = shownFolder + tempName_;
+    return streamTemporary(fd, mode);
+}
+
+bool ReplacingOutput::streamTemporary(int fd, mode_t mode)
+{
     fchmod(fd, mode);
     stream_ = fdopen(fd, "wb");
     if (stream_ == nullptr) {

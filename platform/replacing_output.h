@@ -42,6 +42,9 @@ public:
     void abandon();
 
 private:
+    // The temporary file just made, as the stream written; its mode that
+    // of the file it replaces.
+    bool streamTemporary(int fd, mode_t mode);
     void closeFolder();
 
     FILE* stream_ = nullptr;

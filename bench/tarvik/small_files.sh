@@ -44,21 +44,11 @@ awk -v root="$work/tree" 'BEGIN {
 first=$(echo "$bins" | awk '{ print $1 }')
 (cd "$work/tree" && "$first/tarvik8" -r '*' ../small.tq >/dev/null 2>&1)
 
+. "$root/bench/tarvik/timed_runs.sh"
+
 # Median seconds of $runs runs of a command, each after prepare.
 median() {
-    prepare=$1
-    command=$2
-    : > "$work/times"
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        sh -c "$prepare"
-        start=$(date +%s.%N)
-        sh -c "$command"
-        end=$(date +%s.%N)
-        echo "$end $start" | awk '{ printf "%.3f\n", $1 - $2 }' >> "$work/times"
-        i=$((i + 1))
-    done
-    sort -n "$work/times" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+    timed_runs "$runs" "$1" "$2" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
 
 cd "$work"
