@@ -55,25 +55,70 @@ uint32_t read_u32_le(const uint8_t* bytes)
            uint32_t(bytes[3]) << 24;
 }
 
-bool is_safe_entry_name(const std::string& name)
+std::vector<std::string> entry_name_steps(const std::string& name)
 {
-    if (name.find('\0') != std::string::npos)
-        return false;
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
-        return false;
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    // Archives made on Windows separate with "\", so both count here.
+    std::vector<std::string> steps;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find_first_of("/\\", start);
         if (end == std::string::npos)
             end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
+        const std::string step = name.substr(start, end - start);
+        if (!step.empty() && step != ".")
+            steps.push_back(step);
         start = end + 1;
     }
-    return true;
+    return steps;
+}
+
+NameFault entry_name_fault(const std::string& name, NameForm form)
+{
+    if (name.find('\0') != std::string::npos)
+        return NameFault::Nul;
+    // In one step a separator is the fault, whatever it leads to.
+    if (form == NameForm::OneStep) {
+        if (name.find('\\') != std::string::npos)
+            return NameFault::Backslash;
+        if (name.find('/') != std::string::npos)
+            return NameFault::Separator;
+    }
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+        return NameFault::Absolute;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return NameFault::Drive;
+    const std::vector<std::string> steps = entry_name_steps(name);
+    for (const std::string& step : steps)
+        if (step == "..")
+            return NameFault::Parent;
+    // A path that ends in a separator or in "." names a folder, not a file.
+    const size_t last = name.find_last_of("/\\");
+    const std::string tail = last == std::string::npos ? name : name.substr(last + 1);
+    if (steps.empty() || tail.empty() || tail == ".")
+        return NameFault::NoFileName;
+    return NameFault::None;
+}
+
+const char* name_fault_text(NameFault fault)
+{
+    switch (fault) {
+    case NameFault::Nul:
+        return "NUL byte in name";
+    case NameFault::Absolute:
+        return "Absolute name";
+    case NameFault::Drive:
+        return "Drive prefix in name";
+    case NameFault::Parent:
+        return "Parent directory in name";
+    case NameFault::Backslash:
+        return "Backslash in name";
+    case NameFault::Separator:
+        return "Separator in name";
+    case NameFault::NoFileName:
+        return "No file name in";
+    case NameFault::None:
+        break;
+    }
+    return "";
 }
 
 } // namespace tarvik

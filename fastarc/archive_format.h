@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -39,9 +40,19 @@ void put_chunk_record_lead(uint8_t* lead, uint64_t offset, uint32_t sum);
 
 uint32_t read_u32_le(const uint8_t* bytes);
 
-// Whether an entry name read from an archive stays inside the directory it
-// is restored into: no NUL, not
-// absolute, no drive prefix, no ".." component.
-bool is_safe_entry_name(const std::string& name);
+// Why a stored name could not be restored inside the folder it belongs to,
+// or NameFault::None. A file's name may be a path (-i stores the name as
+// typed), whose steps are parted by "/" or by "\", as archives made on
+// Windows have it; a folder's name, and a name the walk found, is one step,
+// so a separator in it would bring it back under another path. The walk
+// and -i refuse by the very test that restoring applies.
+enum class NameFault { None, Nul, Absolute, Drive, Parent, Backslash, Separator, NoFileName };
+enum class NameForm { Path, OneStep };
+NameFault entry_name_fault(const std::string& name, NameForm form);
+// The reason as the messages give it, followed there by the quoted name.
+const char* name_fault_text(NameFault fault);
+// The steps of a stored path that lead somewhere: without empty and "."
+// steps.
+std::vector<std::string> entry_name_steps(const std::string& name);
 
 } // namespace tarvik

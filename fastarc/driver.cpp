@@ -140,6 +140,7 @@ int run_decompression(const std::string& archive, const std::string& destination
                   format_thousands(static_cast<int64_t>(restored)).c_str(), format_thousands(file_count).c_str());
     }
     print_msg(3, "\n");
+    const int code = unrestored_entries == 0 ? 0 : 1;
     if (settings.test_decompress) {
         const uint64_t speed =
             elapsed == 0 ? 0 : static_cast<uint64_t>(static_cast<int64_t>(double(restored >> 20) / elapsed * 1000));
@@ -151,7 +152,7 @@ int run_decompression(const std::string& archive, const std::string& destination
                      static_cast<uint32_t>(speed));
         flush_reports();
     }
-    return 0;
+    return code;
 }
 
 namespace {
@@ -191,6 +192,13 @@ int run_compression()
 
     const std::string destination = settings.to_stdout ? std::string() : args.back();
     const std::string& source = args[first + 1];
+    // The name given for standard input is stored as typed, and may be a
+    // path; one that restoring would refuse makes no archive at all.
+    if (settings.from_stdin) {
+        const NameFault fault = entry_name_fault(source, NameForm::Path);
+        if (fault != NameFault::None)
+            fatal("%s '%s' - aborted", name_fault_text(fault), source.c_str());
+    }
     ArchiveIdentity identity;
     if (settings.to_stdout) {
         if (!aopen_write("<stdout>"))
@@ -224,8 +232,9 @@ int run_compression()
               format_thousands(file_count).c_str(), format_thousands(static_cast<int64_t>(written)).c_str());
     print_msg(3, "\n");
     // The archive is complete for what could be read, but it is not all
-    // that was asked for: a run that passed sources over with -C says so.
-    return skipped_sources == 0 ? 0 : 1;
+    // that was asked for: a run that passed sources over with -C, or read
+    // a file that changed meanwhile, says so.
+    return skipped_sources == 0 && changed_sources == 0 ? 0 : 1;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -86,12 +85,9 @@ bool create_new(int dir_fd, const std::string& name, const std::string& shown)
 
 bool replace_existing(int dir_fd, const std::string& name, const std::string& shown)
 {
-    // A path too long for the system (with the temporary file's longer
-    // name beside it) is reached through the open folder.
-    const std::string target = dir_fd == AT_FDCWD || shown.size() + 16 < PATH_MAX
-                                   ? shown
-                                   : "/proc/self/fd/" + std::to_string(dir_fd) + "/" + name;
-    if (!replacement.open(target))
+    // The archive named by the user keeps a link that stands under its
+    // name; a file restored inside a folder replaces the link itself.
+    if (!(dir_fd == AT_FDCWD ? replacement.open(shown) : replacement.openAt(dir_fd, name, shown)))
         return false;
     dest_replacing = true;
     dest_fd = fileno(replacement.stream());
@@ -295,17 +291,36 @@ void aclose_read()
 
 bool is_source_file(int dir_fd, const std::string& name)
 {
+    // A link inside a folder is replaced, not written through.
+    const int follow = dir_fd == AT_FDCWD ? 0 : AT_SYMLINK_NOFOLLOW;
     struct stat source {}, target {};
-    return source_fd >= 0 && fstat(source_fd, &source) == 0 && fstatat(dir_fd, name.c_str(), &target, 0) == 0 &&
+    return source_fd >= 0 && fstat(source_fd, &source) == 0 && fstatat(dir_fd, name.c_str(), &target, follow) == 0 &&
            source.st_dev == target.st_dev && source.st_ino == target.st_ino;
 }
 
 uint64_t source_size()
 {
+    const SourceStamp stamp = source_stamp();
+    return stamp.regular ? stamp.size : UINT64_MAX;
+}
+
+SourceStamp source_stamp()
+{
     struct stat st {};
+    SourceStamp stamp;
     if (source_fd < 0 || fstat(source_fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return UINT64_MAX;
-    return static_cast<uint64_t>(st.st_size);
+        return stamp;
+    stamp.regular = true;
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modified_seconds = st.st_mtim.tv_sec;
+    stamp.modified_nanoseconds = st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+uint64_t source_offset()
+{
+    const off_t at = source_fd < 0 ? -1 : lseek(source_fd, 0, SEEK_CUR);
+    return at < 0 ? 0 : static_cast<uint64_t>(at);
 }
 
 bool aopen_write(const std::string& name, bool replace)

@@ -20,6 +20,8 @@ namespace tarvik {
 
 uint32_t file_count = 0;
 uint32_t skipped_sources = 0;
+uint32_t changed_sources = 0;
+uint32_t unrestored_entries = 0;
 std::atomic<uint64_t> total_bytes{0};
 uint64_t bad_bytes = 0;
 
@@ -35,6 +37,9 @@ uint64_t write_sequence = 0;   // output_mutex
 uint64_t file_offset = 0;      // output_mutex
 uint64_t restored = 0;         // output_mutex
 bool end_seen = false;         // input_mutex
+// The file's chunks are read and checked, but nothing is written or
+// counted for it: an entry that is not restored.
+bool discarding = false;
 
 uint32_t last_draw_tick = 0;   // progress_mutex, as are the two below
 uint32_t last_speed_tick = 0;
@@ -171,7 +176,8 @@ void* decompress_worker(void* argument)
             } else if (chunk[0] == 'E') {
                 end_seen = true;
                 aread_u64();
-                ++file_count;
+                if (!discarding)
+                    ++file_count;
                 return nullptr;
             } else {
                 fatal("Data error, not recoverable");
@@ -207,7 +213,7 @@ void* decompress_worker(void* argument)
         MutexLock output(output_mutex);
         wait_for_turn(output, sequence);
         ++write_sequence;
-        if (!resynchronised) {
+        if (!resynchronised && !discarding) {
             total_bytes.fetch_add(n, std::memory_order_relaxed);
             restored += n;
             if (!settings.test_decompress && awrite(destination_buffer[t], n) != n)
@@ -228,8 +234,15 @@ int compress_workers_needed()
 }
 
 // The file just opened as the source: its records, through the workers.
-void compress_open_source(const std::string& name)
+// What is stored is what was read; a file that changed meanwhile (its size
+// or its last change differ from those before its "F" record, or fewer or
+// more bytes came than it held) is not what the user had at any moment,
+// and the run says so and fails.
+void compress_open_source(const std::string& path, const std::string& name)
 {
+    const SourceStamp before = source_stamp();
+    const uint64_t start = source_offset();
+    const uint64_t expected = before.size - (start < before.size ? start : before.size);
     print_msg(2, "%s    %s\n", kClearLine, name.c_str());
     show_progress("c", true);
     write_entry_record(kTagFile, name);
@@ -239,7 +252,12 @@ void compress_open_source(const std::string& name)
     file_offset = 0;
     run_workers(compress_worker, compress_workers_needed());
     write_end_record();
+    const SourceStamp after = source_stamp();
     aclose_read();
+    if (before.regular && (after != before || file_offset != expected)) {
+        print_msg(4, "%s%s: Source file '%s' changed while being read\n", kClearLine, "tarvik", path.c_str());
+        ++changed_sources;
+    }
 }
 
 } // namespace
@@ -268,14 +286,14 @@ void compress_entry(std::string path, std::string name)
 {
     if (!aopen_read(path))
         return source_cannot_be_opened(path);
-    compress_open_source(name);
+    compress_open_source(path, name);
 }
 
 void compress_entry_at(int dir_fd, std::string path, std::string name)
 {
     if (!aopen_read_at(dir_fd, name, path))
         return source_cannot_be_opened(path);
-    compress_open_source(name);
+    compress_open_source(path, name);
 }
 
 void decompress_entry(std::string path)
@@ -289,6 +307,7 @@ void decompress_entry_at(int dir_fd, std::string name, std::string path)
     write_sequence = 0;
     end_seen = false;
     restored = 0;
+    discarding = false;
     if (!settings.test_decompress) {
         // Restoring over the archive being read (a file or standard input)
         // would destroy it; Windows refuses such an open through its sharing
@@ -303,6 +322,22 @@ void decompress_entry_at(int dir_fd, std::string name, std::string path)
     run_workers_on_demand(decompress_worker, settings.thread_count);
     if (!settings.test_decompress && path != "<stdout>" && !aclose_write())
         fatal("Disk full while writing destination file");
+}
+
+void skip_entry()
+{
+    next_sequence = 0;
+    write_sequence = 0;
+    end_seen = false;
+    restored = 0;
+    discarding = true;
+    run_workers_on_demand(decompress_worker, settings.thread_count);
+    discarding = false;
+}
+
+bool skipping_entry()
+{
+    return discarding;
 }
 
 void show_progress(const char* mode, bool force)

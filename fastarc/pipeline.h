@@ -26,6 +26,12 @@ void decompress_entry(std::string path);
 // in messages and is the way to it from the working directory.
 void decompress_entry_at(int dir_fd, std::string name, std::string path);
 
+// Reads the chunk records after an "F" record whose file is not restored:
+// nothing is written, and neither it nor its bytes count as restored.
+void skip_entry();
+// Whether the chunks being read are those of a file skipped.
+bool skipping_entry();
+
 // Bytes restored so far for the current file; recovery moves it on.
 uint64_t restored_in_file();
 void set_restored_in_file(uint64_t value);

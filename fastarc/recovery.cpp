@@ -51,7 +51,7 @@ private:
 
 void fill_with_marks(uint64_t gap)
 {
-    if (settings.test_decompress)
+    if (settings.test_decompress || skipping_entry())
         return;
     // Never more per write than the I/O layer's largest request allows.
     uint8_t marks[kChunkSlack];
@@ -78,7 +78,7 @@ void recover_scan()
             uint8_t byte;
             if (!input.next(byte)) {
                 // What was restored so far stays on disk.
-                if (!settings.test_decompress)
+                if (!settings.test_decompress && !skipping_entry())
                     aclose_write();
                 fatal("Unexpected end of source file - destination data and/or files missing");
             }
@@ -108,7 +108,8 @@ void recover_scan()
         print_msg(4, "%s%s bytes at offset %s bad - replaced with '!'\n\n", kClearLine,
                   format_thousands(static_cast<int64_t>(gap)).c_str(),
                   format_thousands(static_cast<int64_t>(restored)).c_str());
-        bad_bytes += gap;
+        if (!skipping_entry())
+            bad_bytes += gap;
     }
     set_restored_in_file(offset);
 }

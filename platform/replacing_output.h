@@ -23,6 +23,11 @@ public:
 
     // Opens for binary writing. False with errno set when it cannot.
     bool open(const std::string& target);
+    // The same for name inside the open folder dirFd, where a link that
+    // stands under the name is itself replaced, never followed: restoring
+    // into a folder writes only inside it. shown is the target as a path,
+    // for messages and for the signals' clean-up of the temporary file.
+    bool openAt(int dirFd, const std::string& name, const std::string& shown);
 
     FILE* stream() const { return stream_; }
     // True when the bytes go straight to the target (not a regular file).
@@ -37,10 +42,18 @@ public:
     void abandon();
 
 private:
+    // The temporary file just made, as the stream written; its mode that
+    // of the file it replaces.
+    bool streamTemporary(int fd, mode_t mode);
+    void closeFolder();
+
     FILE* stream_ = nullptr;
     std::string target_;     // the name the caller gave
     std::string finalPath_;  // what the rename replaces (a link's target)
     std::string tempPath_;
+    int folder_ = -1;        // openAt: a copy of the folder's descriptor
+    std::string name_;       // openAt: the name replaced in it
+    std::string tempName_;   // openAt: the temporary file's name in it
     CreatedFile temp_;
     bool inPlace_ = false;
 };

@@ -26,21 +26,11 @@ g++ -O2 -std=c++20 "$root/bench/tarvik/make_tree.cpp" -o make_tree
 tree_bytes=$(find tree -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
 files=$(find tree -type f | wc -l)
 
+. "$root/bench/tarvik/timed_runs.sh"
+
 # Best wall-clock seconds of $runs runs of a command, each after prepare.
 best() {
-    prepare=$1
-    command=$2
-    result=""
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        sh -c "$prepare"
-        start=$(date +%s.%N)
-        sh -c "$command"
-        end=$(date +%s.%N)
-        result=$(echo "$end $start ${result:-1e9}" | awk '{ s = $1 - $2; printf "%.3f", (s < $3) ? s : $3 }')
-        i=$((i + 1))
-    done
-    echo "$result"
+    timed_runs "$runs" "$1" "$2" | sort -n | head -n 1
 }
 
 warm_tree="tar cf - tree > /dev/null"

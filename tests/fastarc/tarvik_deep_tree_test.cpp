@@ -76,3 +76,55 @@ TEST(TarvikDeepTree, AFolderThatCannotBeMadeEndsTheRestore)
         EXPECT_FALSE(suite::fileExists(dir.file("out/y/f")));
     }
 }
+
+TEST(TarvikDeepTree, ALinkInPlaceOfAFolderIsNotEntered)
+{
+    suite::TempDir dir;
+    makeFile(dir.file("src/sub/f"), "archived\n");
+    makeFile(dir.file("src/t/g"), "restored\n");
+    ASSERT_EQ(tarvik(dir.file("src"), {"-r", "*", "../tree.tq"}).exitCode, 0);
+    Invocation typed;
+    typed.workDir = dir.path();
+    typed.args = {"-i", "sub/f", "typed.tq"};
+    typed.stdinData = "typed\n";
+    ASSERT_EQ(tarvik(typed).exitCode, 0);
+    writeFile(dir.file("nested.tq"),
+              ArchiveBuilder().dir("a").dir("b").file("f").chunk(0, "x").end().leave().leave().str());
+    writeFile(dir.file("victim"), "VICTIM\n");
+
+    auto notEntered = [](const std::string& path) {
+        return kClear + "tarvik: Link in place of directory '" + path + "' - its files not restored\n";
+    };
+    using Tree = std::map<std::string, std::string>;
+    struct Case { const char* flags; const char* archive; std::string link; std::string target; Tree restored; };
+    const Case cases[] = {
+        {"-d", "tree.tq", "sub", "outside", {{"t", "<dir>"}, {"t/g", "restored\n"}}},
+        {"-df", "tree.tq", "sub", "outside", {{"t", "<dir>"}, {"t/g", "restored\n"}}},
+        {"-D", "tree.tq", "sub", "outside", {}},
+        {"-d", "tree.tq", "sub", "victim", {{"t", "<dir>"}, {"t/g", "restored\n"}}},
+        {"-d", "tree.tq", "sub", "nothing", {{"t", "<dir>"}, {"t/g", "restored\n"}}},
+        // A name given with -i is a path: each of its steps is a folder.
+        {"-df", "typed.tq", "sub", "outside", {}},
+        {"-d", "nested.tq", "a/b", "outside", {{"a", "<dir>"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.flags) + " " + c.archive + " " + c.target;
+        mkdir(dir.file("outside").c_str(), 0777);
+        mkdir(dir.file("dest").c_str(), 0777);
+        mkdir(dir.file("dest/a").c_str(), 0777);
+        const std::string target = dir.file(c.target);
+        ASSERT_EQ(symlink(target.c_str(), dir.file("dest/" + c.link).c_str()), 0);
+        const suite::RunResult r = tarvik(dir.path(), {c.flags, c.archive, "dest"});
+        EXPECT_EQ(r.exitCode, 1) << what;
+        EXPECT_EQ(r.err, notEntered("dest/" + c.link)) << what;
+        Tree expected = c.restored;
+        expected["a"] = "<dir>";
+        expected[c.link] = "-> " + target;
+        EXPECT_TRUE(readTree(dir.file("dest")) == expected) << what;
+        // Nothing made or changed outside the destination.
+        EXPECT_TRUE(readTree(dir.file("outside")).empty()) << what;
+        EXPECT_EQ(readFile(dir.file("victim")), "VICTIM\n") << what;
+        EXPECT_FALSE(suite::fileExists(dir.file("nothing"))) << what;
+        EXPECT_EQ(system(("rm -rf '" + dir.file("dest") + "'").c_str()), 0);
+    }
+}

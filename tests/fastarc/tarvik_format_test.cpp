@@ -188,30 +188,81 @@ TEST(TarvikFormat, HostileNamesWriteNothingOutsideTheDestination)
 {
     suite::TempDir dir;
     const std::string outside = dir.file("outside");
-    struct Case { const char* what; std::string archive; };
+    auto notRestored = [](const std::string& why, const std::string& name) {
+        return kClear + "tarvik: " + why + " '" + name + "' - not restored\n";
+    };
+    // A name refused is said with its reason; the entries after it are
+    // restored and the run fails at its end. A record that breaks the
+    // archive's structure ends the run.
+    struct Case { const char* what; std::string archive; int exitCode; std::string err; };
     const std::string longName(200000, 'n');
     const Case cases[] = {
-        {"parent", ArchiveBuilder().file("../outside").chunk(0, "x").end().str()},
-        {"nested parent", ArchiveBuilder().dir("d").file("../../outside").chunk(0, "x").end().str()},
-        {"absolute", ArchiveBuilder().file(outside).chunk(0, "x").end().str()},
-        {"parent directory", ArchiveBuilder().dir("..").file("outside").chunk(0, "x").end().str()},
-        {"leave at the top", ArchiveBuilder().leave().file("outside").chunk(0, "x").end().str()},
-        {"leave twice", ArchiveBuilder().dir("d").leave().leave().file("outside").chunk(0, "x").end().str()},
-        {"drive", ArchiveBuilder().file("C:outside").chunk(0, "x").end().str()},
-        {"backslash parent", ArchiveBuilder().file("..\\outside").chunk(0, "x").end().str()},
-        {"NUL", ArchiveBuilder().file(std::string("a\0/../../outside", 16)).chunk(0, "x").end().str()},
-        {"too long", ArchiveBuilder().file(longName).chunk(0, "x").end().str()},
+        {"parent", ArchiveBuilder().file("../outside").chunk(0, "x").end().str(), 1,
+         notRestored("Parent directory in name", "../outside")},
+        {"nested parent", ArchiveBuilder().dir("d").file("../../outside").chunk(0, "x").end().leave().str(), 1,
+         notRestored("Parent directory in name", "../../outside")},
+        {"absolute", ArchiveBuilder().file(outside).chunk(0, "x").end().str(), 1,
+         notRestored("Absolute name", outside)},
+        {"parent directory", ArchiveBuilder().dir("..").file("outside").chunk(0, "x").end().leave().str(), 1,
+         notRestored("Parent directory in name", "..")},
+        {"drive", ArchiveBuilder().file("C:outside").chunk(0, "x").end().str(), 1,
+         notRestored("Drive prefix in name", "C:outside")},
+        {"backslash parent", ArchiveBuilder().file("..\\outside").chunk(0, "x").end().str(), 1,
+         notRestored("Parent directory in name", "..\\outside")},
+        {"backslash in a folder's name", ArchiveBuilder().dir("c\\..\\..").file("outside").end().leave().str(), 1,
+         notRestored("Backslash in name", "c\\..\\..")},
+        {"NUL", ArchiveBuilder().file(std::string("a\0/../../outside", 16)).chunk(0, "x").end().str(), 1,
+         notRestored("NUL byte in name", "a")},
+        {"no file name", ArchiveBuilder().file("d/").chunk(0, "x").end().str(), 1, notRestored("No file name in", "d/")},
+        {"leave at the top", ArchiveBuilder().leave().file("outside").chunk(0, "x").end().str(), 255,
+         fatalLine(kDataError)},
+        {"leave twice", ArchiveBuilder().dir("d").leave().leave().file("outside").chunk(0, "x").end().str(), 255,
+         fatalLine(kDataError)},
+        {"too long", ArchiveBuilder().file(longName).chunk(0, "x").end().str(), 255, fatalLine(kDataError)},
     };
     for (const Case& c : cases) {
-        mkdir(dir.file("dest").c_str(), 0777);
-        writeFile(dir.file("h.tq"), c.archive);
-        const suite::RunResult r = tarvik(dir.path(), {"-d", "h.tq", "dest"});
-        EXPECT_EQ(r.exitCode, 255) << c.what;
-        EXPECT_EQ(r.err, fatalLine(kDataError)) << c.what;
-        EXPECT_FALSE(suite::fileExists(outside)) << c.what;
-        EXPECT_LE(readTree(dir.path()).size(), 3u) << c.what;  // h.tq, dest, dest/d at most
-        std::remove(dir.file("dest/d").c_str());
+        for (const char* flags : {"-d", "-D", "-R"}) {
+            mkdir(dir.file("dest").c_str(), 0777);
+            const std::string archive = c.archive + ArchiveBuilder().file("after").chunk(0, "after").end().str().substr(16);
+            writeFile(dir.file("h.tq"), archive);
+            const suite::RunResult r = tarvik(dir.path(), {flags, "h.tq", "dest"});
+            EXPECT_EQ(r.exitCode, c.exitCode) << c.what << " " << flags;
+            EXPECT_EQ(r.err, c.err) << c.what << " " << flags;
+            EXPECT_FALSE(suite::fileExists(outside)) << c.what;
+            auto tree = readTree(dir.path());
+            tree.erase("h.tq");
+            tree.erase("dest/d");
+            const bool restored = c.exitCode == 1 && std::string(flags) != "-D";
+            EXPECT_EQ(tree, restored ? (std::map<std::string, std::string>{{"dest", "<dir>"}, {"dest/after", "after"}})
+                                     : (std::map<std::string, std::string>{{"dest", "<dir>"}}))
+                << c.what << " " << flags;
+            std::remove(dir.file("dest/after").c_str());
+            std::remove(dir.file("dest/d").c_str());
+        }
     }
+}
+
+TEST(TarvikFormat, StandardOutputTakesEveryFileWhateverItsName)
+{
+    // As an archive of an earlier build could hold them: one name that
+    // climbs, one with a drive prefix, between two plain ones.
+    const std::string archive = ArchiveBuilder()
+                                    .file("a").chunk(0, "one\n").end()
+                                    .file("..\\x").chunk(0, "two\n").end()
+                                    .file("c:notes.txt").chunk(0, "three\n").end()
+                                    .file("z").chunk(0, "four\n").end()
+                                    .str();
+    suite::TempDir dir;
+    writeFile(dir.file("a.tq"), archive);
+    suite::RunResult r = tarvik(dir.path(), {"-do", "a.tq"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "one\ntwo\nthree\nfour\n");
+    mkdir(dir.file("dest").c_str(), 0777);
+    r = tarvik(dir.path(), {"-d", "a.tq", "dest"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, kClear + "tarvik: Parent directory in name '..\\x' - not restored\n" + kClear +
+                         "tarvik: Drive prefix in name 'c:notes.txt' - not restored\n");
+    EXPECT_EQ(readTree(dir.file("dest")), (std::map<std::string, std::string>{{"a", "one\n"}, {"z", "four\n"}}));
 }
 
 TEST(TarvikFormat, RestoringNeverOverwritesTheArchiveBeingRead)

@@ -95,9 +95,40 @@ TEST(PathTests, DirectoriesAndFiles)
 
 TEST(EntryNames, OnlyNamesThatStayInsideTheDestination)
 {
-    for (const char* good : {"a", "a b", "sub/x", "..a", "a..", "...", "ab:c", "\xE9t\xE9", ""})
-        EXPECT_TRUE(is_safe_entry_name(good)) << good;
-    for (const char* bad : {"/etc/passwd", "\\x", "..", "../x", "a/../../x", "a\\..", "C:x", "c:\\x", "x:y", "x/.."})
-        EXPECT_FALSE(is_safe_entry_name(bad)) << bad;
-    EXPECT_FALSE(is_safe_entry_name(std::string("a\0b", 3)));
+    using F = NameFault;
+    struct Case { std::string name; NameFault asPath; NameFault asOneStep; };
+    const Case cases[] = {
+        {"a", F::None, F::None},
+        {"a b", F::None, F::None},
+        {"..a", F::None, F::None},
+        {"a..", F::None, F::None},
+        {"...", F::None, F::None},
+        {"ab:c", F::None, F::None},
+        {"\xE9t\xE9", F::None, F::None},
+        // A path (-i) may hold separators of either kind; one step may not.
+        {"sub/x", F::None, F::Separator},
+        {"sub\\x", F::None, F::Backslash},
+        {"./x", F::None, F::Separator},
+        {"/etc/passwd", F::Absolute, F::Separator},
+        {"\\x", F::Absolute, F::Backslash},
+        {"..", F::Parent, F::Parent},
+        {"../x", F::Parent, F::Separator},
+        {"a/../../x", F::Parent, F::Separator},
+        {"a\\..", F::Parent, F::Backslash},
+        {"..\\x", F::Parent, F::Backslash},
+        {"x/..", F::Parent, F::Separator},
+        {"C:x", F::Drive, F::Drive},
+        {"c:\\x", F::Drive, F::Backslash},
+        {"c:notes.txt", F::Drive, F::Drive},
+        {std::string("a\0b", 3), F::Nul, F::Nul},
+        {"", F::NoFileName, F::NoFileName},
+        {".", F::NoFileName, F::NoFileName},
+        {"sub/", F::NoFileName, F::Separator},
+        {"sub/.", F::NoFileName, F::Separator},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(entry_name_fault(c.name, NameForm::Path), c.asPath) << c.name;
+        EXPECT_EQ(entry_name_fault(c.name, NameForm::OneStep), c.asOneStep) << c.name;
+    }
+    EXPECT_EQ(entry_name_steps("./a//b\\c/."), (std::vector<std::string>{"a", "b", "c"}));
 }

@@ -151,21 +151,37 @@ TEST(TarvikReplace, RestoringWithOverwriteReplacesEachFileOnlyWhenItIsWhole)
     }
 }
 
-TEST(TarvikReplace, ALinkToNothingUnderARestoredNameIsNeverWrittenThrough)
+TEST(TarvikReplace, ALinkUnderARestoredNameIsNeverWrittenThrough)
 {
-    suite::TempDir dir;
-    writeFile(dir.file("a.tq"), ArchiveBuilder().file("a").chunk(0, "archived").end().str());
-    mkdir(dir.file("out").c_str(), 0777);
-    ASSERT_EQ(symlink("../escaped", dir.file("out/a").c_str()), 0);
-    suite::RunResult r = tarvik(dir.path(), {"-d", "a.tq", "out"});
-    EXPECT_EQ(r.exitCode, 255);
-    EXPECT_EQ(r.err, fatalLine("Destination file 'out/a' already exists - aborted"));
-    // With -f the name gets the restored file; the link's target is not made.
-    r = tarvik(dir.path(), {"-df", "a.tq", "out"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    struct stat st {};
-    ASSERT_EQ(lstat(dir.file("out/a").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(readFile(dir.file("out/a")), "archived");
-    EXPECT_FALSE(suite::fileExists(dir.file("escaped")));
+    // A link at a file's place is a file that is there: without -f it
+    // stops the restore, with -f the link itself gives way to the restored
+    // file, and what it leads to stays as it was.
+    struct Case { const char* what; std::string target; };
+    const Case cases[] = {
+        {"to nothing", "escaped"},
+        {"to a file outside", "victim"},
+        {"to a folder outside", "outside"},
+    };
+    for (const Case& c : cases) {
+        suite::TempDir dir;
+        makeFile(dir.file("src/sub/f"), "archived\n");
+        ASSERT_EQ(tarvik(dir.file("src"), {"-r", "*", "../a.tq"}).exitCode, 0);
+        writeFile(dir.file("victim"), "VICTIM\n");
+        mkdir(dir.file("outside").c_str(), 0777);
+        makeFile(dir.file("dest/sub/keep"), "kept");
+        const std::string target = dir.file(c.target);
+        ASSERT_EQ(symlink(target.c_str(), dir.file("dest/sub/f").c_str()), 0);
+        const auto before = readTree(dir.path());
+
+        suite::RunResult r = tarvik(dir.path(), {"-d", "a.tq", "dest"});
+        EXPECT_EQ(r.exitCode, 255) << c.what;
+        EXPECT_EQ(r.err, fatalLine("Destination file 'dest/sub/f' already exists - aborted")) << c.what;
+        EXPECT_TRUE(readTree(dir.path()) == before) << c.what;
+
+        r = tarvik(dir.path(), {"-df", "a.tq", "dest"});
+        EXPECT_EQ(r.exitCode, 0) << c.what << r.err;
+        auto expected = before;
+        expected["dest/sub/f"] = "archived\n";
+        EXPECT_TRUE(readTree(dir.path()) == expected) << c.what;
+    }
 }

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tarvik_test;
 using suite::readFile;
@@ -153,4 +157,104 @@ TEST(TarvikRoundTrip, ThroughStandardInputAndOutput)
     unpack.stdinData = packed.out;
     r = tarvik(unpack);
     EXPECT_EQ(r.out, data);
+
+    // Standard input may be a file that was partly read before: what is
+    // left of it is archived, and the file has not changed.
+    writeFile(dir.file("input"), data);
+    Invocation rest;
+    rest.workDir = dir.path();
+    rest.program = "/bin/sh";
+    rest.args = {"-c", "{ dd bs=1000 count=1 of=/dev/null 2>/dev/null; exec \"$0\" -io rest; } < input",
+                 suite::programPath("tarvik8")};
+    r = tarvik(rest);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    writeFile(dir.file("rest.tq"), r.out);
+    r = tarvik(dir.path(), {"-do", "rest.tq"});
+    EXPECT_TRUE(r.out == data.substr(1000));
+}
+
+namespace {
+
+// Reads the archive that tarvik8 writes into a FIFO: the header and the
+// "F" record first, then, while tarvik8 is held in the write of the first
+// chunk (one incompressible chunk is more than a pipe holds), changes the
+// source, then reads on to the end. tarvik8 reads the second chunk only
+// once the first is written, so every later read sees the change.
+std::string readArchiveChangingSource(const std::string& fifo, size_t leadBytes,
+                                      const std::function<void()>& change)
+{
+    const int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot open the FIFO";
+    std::string archive;
+    char buffer[65536];
+    while (archive.size() < leadBytes) {
+        const ssize_t n = read(fd, buffer, leadBytes - archive.size());
+        if (n <= 0)
+            break;
+        archive.append(buffer, static_cast<size_t>(n));
+    }
+    change();
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        archive.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return archive;
+}
+
+} // namespace
+
+TEST(TarvikRoundTrip, AFileThatChangesWhileItIsReadIsNamedAndFailsTheRun)
+{
+    const std::string original = suite::pseudoRandomBytes(10 * kChunk, 9);
+    const std::string appended = suite::pseudoRandomBytes(5000, 10);
+    const std::string rewritten = suite::pseudoRandomBytes(1000, 11);
+    std::string rewrittenFile = original;
+    rewrittenFile.replace(3 * kChunk, rewritten.size(), rewritten);
+
+    struct Case { const char* what; std::function<void(const std::string& path)> change; std::string read; };
+    const Case cases[] = {
+        {"unchanged", [](const std::string&) {}, original},
+        {"cut short", [](const std::string& path) { EXPECT_EQ(truncate(path.c_str(), 100000), 0); },
+         original.substr(0, 100000)},
+        {"grown",
+         [&](const std::string& path) {
+             const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+             EXPECT_EQ(write(fd, appended.data(), appended.size()), ssize_t(appended.size()));
+             close(fd);
+         },
+         original + appended},
+        // The same size, other bytes: the last change tells.
+        {"rewritten",
+         [&](const std::string& path) {
+             const int fd = open(path.c_str(), O_WRONLY);
+             EXPECT_EQ(pwrite(fd, rewritten.data(), rewritten.size(), 3 * kChunk), ssize_t(rewritten.size()));
+             close(fd);
+         },
+         rewrittenFile},
+    };
+    for (const Case& c : cases) {
+        suite::TempDir dir;
+        const std::string path = dir.file("big");
+        writeFile(path, original);
+        // A last change long ago, so that any write now shows.
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+        ASSERT_EQ(mkfifo(dir.file("a.fifo").c_str(), 0600), 0);
+        std::string archive;
+        std::thread reader([&] {
+            archive = readArchiveChangingSource(dir.file("a.fifo"), 16 + 1 + 4 + 3 + 1, [&] { c.change(path); });
+        });
+        const suite::RunResult r = throughShell(dir.path(), "-oT1K64 big > a.fifo");
+        reader.join();
+        const bool changed = std::string(c.what) != "unchanged";
+        EXPECT_EQ(r.exitCode, changed ? 1 : 0) << c.what;
+        EXPECT_EQ(r.err, kBanner + (changed ? kClear + "tarvik: Source file 'big' changed while being read\n" : ""))
+            << c.what;
+        // What is stored is exactly what was read.
+        writeFile(dir.file("a.tq"), archive);
+        const suite::RunResult restored = tarvik(dir.path(), {"-do", "a.tq"});
+        EXPECT_EQ(restored.exitCode, 0) << c.what;
+        EXPECT_TRUE(restored.out == c.read) << c.what << ": " << restored.out.size() << " bytes";
+    }
 }

@@ -200,7 +200,11 @@ void walk(int dirFd, const std::string& rel, std::map<std::string, std::string>&
         const std::string relPath = rel.empty() ? name : rel + "/" + name;
         struct stat st {};
         fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-        if (S_ISDIR(st.st_mode)) {
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = readlinkat(dirfd(d), name.c_str(), target, sizeof target);
+            out[relPath] = "-> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+        } else if (S_ISDIR(st.st_mode)) {
             out[relPath] = "<dir>";
             const int child = openat(dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (child < 0)

@@ -70,7 +70,8 @@ uint32_t adler(const std::string& bytes);
 // records skipped.
 std::vector<std::string> entries(const std::string& archive);
 
-// Files below root: relative path -> content; directories map to "<dir>".
+// Files below root: relative path -> content; directories map to "<dir>",
+// links (never followed) to "-> " and their target.
 // Any depth: the walk goes through open folders.
 std::map<std::string, std::string> readTree(const std::string& root);
 // depth nested folders below root, each named like folderName (its first

@@ -257,3 +257,64 @@ TEST(TarvikWalk, ContinueSkipsFilesThatCannotBeOpened)
     EXPECT_EQ(r.err, fatalLine("Error opening source file 'locked' - aborted"));
     EXPECT_FALSE(suite::fileExists(dir.file("d.tq")));
 }
+
+TEST(TarvikWalk, NamesThatRestoringWouldRefuseAreNotStored)
+{
+    // A "\" parts the steps of a stored name, "c:" is a drive and "..",
+    // or a path from the root, climbs out of the destination: such a file
+    // could never be restored as itself.
+    suite::TempDir dir;
+    makeFile(dir.file("src/a"), "one\n");
+    makeFile(dir.file("src/..\\x"), "two\n");
+    makeFile(dir.file("src/c:notes.txt"), "three\n");
+    makeFile(dir.file("src/z"), "four\n");
+    makeFile(dir.file("src/c:dir/f"), "five\n");
+    makeFile(dir.file("src/d\\e/f"), "six\n");
+    writeFile(dir.file("payload"), "data\n");
+    auto refused = [](const std::string& why, const std::string& name, const char* end) {
+        return why + " '" + name + "' - " + end;
+    };
+    auto skipped = [&](const std::string& why, const std::string& name) {
+        return kClear + "tarvik: " + refused(why, name, "skipped") + "\n";
+    };
+    struct Case { std::vector<std::string> args; std::string stdinData; int exitCode; std::string err; Entries archived; };
+    const Case cases[] = {
+        {{"src/*", "n.tq"}, "", 255, fatalLine(refused("Backslash in name", "src/..\\x", "aborted")), {}},
+        {{"src/c*", "n.tq"}, "", 255, fatalLine(refused("Drive prefix in name", "src/c:notes.txt", "aborted")), {}},
+        {{"-r", "src/[*", "n.tq"}, "", 255, fatalLine(refused("Drive prefix in name", "src/c:dir", "aborted")), {}},
+        {{"-C", "src/*", "n.tq"}, "", 1,
+         skipped("Backslash in name", "src/..\\x") + skipped("Drive prefix in name", "src/c:notes.txt"),
+         {"F a", "F z"}},
+        {{"-rC", "src/*", "n.tq"}, "", 1,
+         skipped("Backslash in name", "src/..\\x") + skipped("Drive prefix in name", "src/c:notes.txt") +
+             skipped("Drive prefix in name", "src/c:dir") + skipped("Backslash in name", "src/d\\e"),
+         {"F a", "F z"}},
+        // The name given for standard input is checked before anything is
+        // written, -C or not.
+        {{"-i", "../payload", "n.tq"}, "data\n", 255, fatalLine(refused("Parent directory in name", "../payload", "aborted")), {}},
+        {{"-iC", "/abs/payload", "n.tq"}, "data\n", 255, fatalLine(refused("Absolute name", "/abs/payload", "aborted")), {}},
+        {{"-io", "c:payload"}, "data\n", 255, kBanner + fatalLine(refused("Drive prefix in name", "c:payload", "aborted")), {}},
+        {{"-i", "sub/", "n.tq"}, "data\n", 255, fatalLine(refused("No file name in", "sub/", "aborted")), {}},
+    };
+    for (const Case& c : cases) {
+        Invocation run;
+        run.workDir = dir.path();
+        run.args = c.args;
+        run.stdinData = c.stdinData;
+        const suite::RunResult r = tarvik(run);
+        const std::string what = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(r.exitCode, c.exitCode) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_EQ(r.out, c.args.back() == "n.tq" ? kBanner : "") << what;
+        if (c.exitCode == 255) {
+            EXPECT_FALSE(suite::fileExists(dir.file("n.tq"))) << what;
+            continue;
+        }
+        EXPECT_EQ(entries(readFile(dir.file("n.tq"))), c.archived) << what;
+        // What was stored comes back whole.
+        mkdir(dir.file("out").c_str(), 0777);
+        EXPECT_EQ(tarvik(dir.path(), {"-d", "n.tq", "out"}).exitCode, 0) << what;
+        EXPECT_EQ(readTree(dir.file("out")), (std::map<std::string, std::string>{{"a", "one\n"}, {"z", "four\n"}}));
+        EXPECT_EQ(system(("rm -rf '" + dir.file("out") + "' '" + dir.file("n.tq") + "'").c_str()), 0);
+    }
+}

@@ -200,6 +200,36 @@ TEST(ReplacingOutput, KeepsALinkAndWritesDevicesInPlace)
     EXPECT_EQ(errno, EISDIR);
 }
 
+TEST(ReplacingOutput, InsideAFolderALinkIsItselfReplaced)
+{
+    suite::TempDir dir;
+    writeFile(dir.path() + "/real", "old");
+    mkdir((dir.path() + "/in").c_str(), 0777);
+    ASSERT_EQ(symlink("../real", (dir.path() + "/in/link").c_str()), 0);
+    const int folder = open((dir.path() + "/in").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    {
+        platform::ReplacingOutput out;
+        ASSERT_TRUE(out.openAt(folder, "link", dir.path() + "/in/link"));
+        std::fputs("half", out.stream());
+    }  // dropped without commit: the link and its target as they were
+    EXPECT_EQ(entriesIn(dir.path() + "/in"), 1);
+    struct stat st {};
+    ASSERT_EQ(lstat((dir.path() + "/in/link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    platform::ReplacingOutput out;
+    ASSERT_TRUE(out.openAt(folder, "link", dir.path() + "/in/link"));
+    std::fputs("new", out.stream());
+    ASSERT_TRUE(out.commit());
+    ASSERT_EQ(lstat((dir.path() + "/in/link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(readFile(dir.path() + "/in/link"), "new");
+    EXPECT_EQ(readFile(dir.path() + "/real"), "old");
+    EXPECT_EQ(entriesIn(dir.path() + "/in"), 1);
+    close(folder);
+}
+
 TEST(ReplacingOutput, TemporaryFileGoesWhenASignalEndsTheProcess)
 {
     suite::TempDir dir;
