@@ -24,6 +24,7 @@ Tree smallTree()
     t["random.bin"] = suite::pseudoRandomBytes(60000, 2);
     t["runs.bin"] = std::string(5000, 'A') + std::string(3000, '\0') + "AAB";
     t["with space/and \xe9t\xe9.txt"] = suite::pseudoText(3000, 3);
+    t[std::string(255, 'n')] = "the longest name a folder takes"; // x writes it beside its name first
     for (int i = 0; i < 30; ++i)
         t["many/f" + std::to_string(i)] = suite::pseudoText(static_cast<size_t>(i * 37), 10 + i);
     return t;
