@@ -3,8 +3,9 @@
 # 8,000 files, most of them small) with the default model, for one binary
 # or two (BEFORE and AFTER, e.g. the build of an earlier commit and this
 # one). Runs REPS rounds (default 5), the binaries interleaved in each, at
-# -t$THREADS (default 4), and prints every wall time and the medians. Each
-# binary's extraction is compared with the tree once.
+# -t$THREADS (default 4), and prints every run's wall, processor (user +
+# system) and system time and their medians; on a busy machine the
+# processor times say more. Each binary's extraction is compared with the tree once.
 # TESK_BIN (or AFTER) picks the binary (default: the release build);
 # BENCH_DIR keeps the copy of the tree between runs.
 set -eu
@@ -25,16 +26,16 @@ if [ ! -d "$work/include" ]; then
     find "$work/include" -xtype l -delete
 fi
 grep -m1 'model name' /proc/cpuinfo
-echo "processors: $(nproc), files: $(find "$work/include" -type f | wc -l), bytes: $(du -sb "$work/include" | cut -f1)"
+echo "processors: $(nproc), files: $(find "$work/include" -xtype f | wc -l), bytes: $(du -sb "$work/include" | cut -f1)"
 
-# "name command wall" lines; a failed run stops the benchmark
+# "name command wall cpu system" lines; a failed run stops the benchmark
 : > "$work/runs"
 timed() { # name command tesk args... (in the current folder)
     name=$1 cmd=$2
     shift 2
-    /usr/bin/time -f "%e" -o "$work/time" "$@" >/dev/null 2>"$work/tesk.log" ||
+    /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/tesk.log" ||
         { echo "$name $cmd failed" >&2; tail -n 5 "$work/tesk.log" >&2; exit 1; }
-    echo "$name $cmd $(cat "$work/time")" >> "$work/runs"
+    awk -v n="$name" -v c="$cmd" '{ printf "%s %s %s %.2f %s\n", n, c, $1, $2 + $3, $3 }' "$work/time" >> "$work/runs"
 }
 round() { # name binary
     rm -f "$work/arc.tesk"
@@ -59,12 +60,15 @@ check() { # name binary
 [ -z "$before" ] || check before "$before"
 check after "$after"
 awk '
-    { k = $1 " " $2; n[k]++; v[k, n[k]] = $3; printf "%-6s %s %7.2f s\n", $1, $2, $3 }
+    { k = $1 " " $2; n[k]++; wall[k, n[k]] = $3; cpu[k, n[k]] = $4; sys[k, n[k]] = $5
+      printf "%-6s %s wall %7.2f s  cpu %7.2f s  system %6.2f s\n", $1, $2, $3, $4, $5 }
+    function median(a, k, c,   i, j, t, v) {
+        for (i = 1; i <= c; i++) v[i] = a[k, i]
+        for (i = 1; i <= c; i++) for (j = i + 1; j <= c; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+        return c % 2 ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2
+    }
     END {
-        for (k in n) {
-            c = n[k]
-            for (i = 1; i <= c; i++) w[i] = v[k, i]
-            for (i = 1; i <= c; i++) for (j = i + 1; j <= c; j++) if (w[j] < w[i]) { t = w[i]; w[i] = w[j]; w[j] = t }
-            printf "median %-6s %s: %.2f s over %d runs\n", substr(k, 1, index(k, " ") - 1), substr(k, index(k, " ") + 1), c % 2 ? w[(c + 1) / 2] : (w[c / 2] + w[c / 2 + 1]) / 2, c
-        }
-    }' "$work/runs" | sort
+        for (k in n)
+            printf "median %s: wall %.2f s, cpu %.2f s, system %.2f s over %d runs\n", k, median(wall, k, n[k]),
+                   median(cpu, k, n[k]), median(sys, k, n[k]), n[k] | "sort"
+    }' "$work/runs"
