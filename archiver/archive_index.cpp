@@ -33,7 +33,7 @@ void printListingHeader(const std::string& archiveName)
                 archiveName.c_str());
 }
 
-void readArchiveIndex(FILE* archive, bool list, SegmentList& records)
+int readArchiveIndex(FILE* archive, bool list, SegmentList& records)
 {
     FileCount in(archive);
     int64_t previous = 0;
@@ -76,6 +76,8 @@ void readArchiveIndex(FILE* archive, bool list, SegmentList& records)
             }
             break;
         } catch (const char* message) {
+            if (in.readError != 0)
+                break; // not damage: nothing further can be read
             std::fprintf(stderr, "%s: attempting to recover\n", message ? message : "");
             // Every error comes after a block was found, so each attempt
             // moves on; this guards the loop should one ever not.
@@ -86,6 +88,7 @@ void readArchiveIndex(FILE* archive, bool list, SegmentList& records)
     }
     printPending(records.size());
     in.file = nullptr; // the caller owns the stream
+    return in.readError;
 }
 
 } // namespace tesk

@@ -58,7 +58,7 @@ void compressJob(Job& job, const SegmentList& records, bool storeNames)
                 compressor.beginBlock(settings.hcompHeader);
             }
         }
-        FileToCompress input(piece.name, piece.csize, piece.size, job.number);
+        FileToCompress input(piece.name, piece.csize, piece.size, job.number, piece.source);
         compressor.setInput(&input);
         const std::string comment = intToString(piece.size);
         compressor.beginSegment(piece.csize == 0 && storeNames ? piece.name.c_str() : nullptr,

@@ -288,19 +288,12 @@ void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files)
     // the file whose bytes are being decoded: a job may begin inside one
     size_t head = fileHead(records, job.first);
     libtesk::Sha1 sha1;
-    // the job's own file holds a later piece of a file an earlier job began
-    bool writingJobFile = false;
-    auto closeOutput = [&](bool fileEnds) {
-        if (out.file == nullptr)
-            return;
-        if (!out.close()) {
+    auto closeOutput = [&] {
+        if (out.file != nullptr && !out.close()) {
             printSystemError(current.c_str());
             raiseError("cannot write file");
         }
-        if (fileEnds && !writingJobFile)
-            files.written(head);
     };
-    const bool lastFileGoesOn = job.end < records.size() && records[job.end].name.empty();
     try {
         for (size_t i = job.first; i < job.end; ++i) {
             const SegmentInfo& r = records[i];
@@ -311,12 +304,11 @@ void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files)
             decompressor.readSegmentComment(nullptr);
             const bool extract = shouldExtract(r);
             if (i == job.first || !r.name.empty()) {
-                closeOutput(true);
+                closeOutput();
                 if (!r.name.empty()) {
                     current = r.name;
                     head = i;
                 }
-                writingJobFile = r.name.empty();
                 if (extract) {
                     if (!r.name.empty())
                         std::fprintf(stderr, "Extracting: %s\n", current.c_str());
@@ -341,7 +333,7 @@ void extractJob(Job& job, const SegmentList& records, ExtractedFiles& files)
                 settings.errorFlag = true;
             }
         }
-        closeOutput(!lastFileGoesOn);
+        closeOutput();
     } catch (...) {
         files.markFailed(head); // its piece in this job is not whole
         throw;

@@ -23,6 +23,17 @@ size_t fileHead(const SegmentList& records, size_t i)
     return i;
 }
 
+namespace {
+
+mode_t newFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
 ExtractedFiles::~ExtractedFiles()
 {
     for (size_t k = 0; k < heads_.size(); ++k)
@@ -57,29 +68,35 @@ FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
     struct stat st {};
     const bool exists = lstat(e->path.c_str(), &st) == 0;
     int fd = -1;
-    Mode mode = Mode::Created;
+    Mode mode = Mode::Replacing;
     if (record.status == '>' || !exists) {
         // Missing when compared: made new, and never over a file that
         // stands there now (one that could not be read, or one made since).
-        fd = e->made.create(AT_FDCWD, e->path, e->path);
+        if (exists) {
+            errno = EEXIST;
+            return nullptr;
+        }
+        mode = Mode::Created;
     } else if (S_ISLNK(st.st_mode)) {
         errno = ELOOP; // a link at the name is never followed
         return nullptr;
     } else if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return nullptr;
-    } else if (S_ISREG(st.st_mode)) {
-        // Beside the old file, so that the final rename is atomic and the
-        // old one stays whole until the new one is.
-        e->temp = directoryPrefix(e->path) + "." + baseName(e->path) + ".XXXXXX";
-        fd = e->made.createFromPattern(e->temp);
-        if (fd >= 0)
-            fchmod(fd, st.st_mode & 07777);
-        mode = Mode::Replacing;
-    } else {
+    } else if (!S_ISREG(st.st_mode)) {
         // a device or FIFO cannot be renamed over: written as it stands
         fd = ::open(e->path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         mode = Mode::InPlace;
+    }
+    if (mode != Mode::InPlace) {
+        // Beside its name, so that the final rename is atomic: the name
+        // holds the old file, or nothing, until the new one is whole, and
+        // a run cut short leaves at most this file, named after it.
+        // (a name near the longest a folder takes lends the start of it)
+        e->temp = directoryPrefix(e->path) + "." + baseName(e->path).substr(0, 200) + ".XXXXXX";
+        fd = e->made.createFromPattern(e->temp);
+        if (fd >= 0)
+            fchmod(fd, mode == Mode::Replacing ? st.st_mode & 07777 : newFileMode());
     }
     if (fd < 0)
         return nullptr;
@@ -99,21 +116,13 @@ std::string ExtractedFiles::writePath(size_t head) const
     const Entry* e = find(head);
     if (e == nullptr)
         return std::string();
-    return e->mode == Mode::Replacing ? e->temp : e->path;
+    return e->mode == Mode::InPlace ? e->path : e->temp;
 }
 
 bool ExtractedFiles::opened(size_t head) const
 {
     const Entry* e = find(head);
     return e != nullptr && e->mode != Mode::None;
-}
-
-void ExtractedFiles::written(size_t head)
-{
-    Entry* e = find(head);
-    if (e == nullptr || e->mode != Mode::Created)
-        return; // a replacement stays a temporary file until it is renamed
-    e->made.leaveToSignals();
 }
 
 void ExtractedFiles::markFailed(size_t head)
@@ -155,7 +164,10 @@ bool ExtractedFiles::settle(const SegmentList& records)
             std::fprintf(stderr, "Incomplete, NOT extracted: %s\n", name.c_str());
             continue;
         }
-        if (e.mode == Mode::Replacing && std::rename(e.temp.c_str(), e.path.c_str()) != 0) {
+        const bool placed = e.mode == Mode::Replacing  ? std::rename(e.temp.c_str(), e.path.c_str()) == 0
+                            : e.mode == Mode::Created ? e.made.publishAs(e.path)
+                                                      : true;
+        if (!placed) {
             ok = false;
             printSystemError(name.c_str());
             e.made.remove();

@@ -1,9 +1,9 @@
 #pragma once
 // The files x writes, one for each record that heads an extracted file.
-// A file that is missing on disk is made new (never over one that appeared
-// meanwhile); a file that is replaced is written beside it under a
-// temporary name and renamed over it only once complete; a device or FIFO
-// is written in place. A file is complete once every job that holds a
+// Each is written beside its name under a temporary one and renamed to its
+// name only once complete: over the old file it replaces, or, for a file
+// missing on disk, only where nothing stands (never over one that appeared
+// meanwhile). A device or FIFO is written in place. A file is complete once every job that holds a
 // piece of it ended well and the pieces were joined; one that is not is
 // removed (or its temporary file is), and nothing this run did not make is
 // ever removed.
@@ -40,10 +40,6 @@ public:
     std::string writePath(size_t head) const;
     bool opened(size_t head) const;
 
-    // The file is whole on disk (no later job adds to it): a signal no
-    // longer removes it.
-    void written(size_t head);
-
     // A piece of the file could not be written or decoded. Any thread.
     void markFailed(size_t head);
     bool failed(size_t head) const;
@@ -58,8 +54,8 @@ private:
     struct Entry {
         Mode mode = Mode::None;
         std::string path;   // the file's system path
-        std::string temp;   // Replacing: the file written beside it
-        platform::CreatedFile made;  // Created: the file; Replacing: the temporary one
+        std::string temp;   // Created, Replacing: the file written beside it
+        platform::CreatedFile made;  // that temporary file
         std::atomic<bool> failed{false};
     };
     Entry* find(size_t head) const;

@@ -60,7 +60,29 @@ int RunLengthCoder::next()
     return data[position++];
 }
 
-FileToCompress::FileToCompress(const std::string& name, int64_t offset, int64_t length, int job)
+namespace {
+
+[[noreturn]] void changedWhileRead(const std::string& name)
+{
+    std::fprintf(stderr, "%s: changed while being read\n", name.c_str());
+    raiseError("input changed");
+}
+
+} // namespace
+
+void FileToCompress::expectUnchanged(bool atNameToo) const
+{
+    platform::FileIdentity now;
+    if (file != nullptr && (!platform::identifyOpenFile(file, now) || !(now == planned_)))
+        changedWhileRead(name_);
+    // replaced under its name (a rename over it) while this copy was read
+    if (atNameToo && (!platform::identifyPath(platform::toSystemPath(name_), now) || !(now == planned_)))
+        changedWhileRead(name_);
+}
+
+FileToCompress::FileToCompress(const std::string& name, int64_t offset, int64_t length, int job,
+                               const platform::FileIdentity& planned)
+    : name_(name), planned_(planned)
 {
     const bool bwt = settings.modelNumber == 1 || settings.modelNumber == 2;
     remaining = length;
@@ -78,6 +100,7 @@ FileToCompress::FileToCompress(const std::string& name, int64_t offset, int64_t 
         std::fprintf(stderr, "%s: not a regular file\n", name.c_str());
         raiseError("file not found");
     }
+    expectUnchanged(false);
     if (offset != 0 && !fseek64(file, offset))
         raiseError("fseek64 failed");
     libtesk::Sha1 sha1;
@@ -105,6 +128,9 @@ FileToCompress::FileToCompress(const std::string& name, int64_t offset, int64_t 
         printSystemError(name.c_str());
         raiseError("read error");
     }
+    if (read != length)
+        changedWhileRead(name);
+    expectUnchanged(true);
     size = read;
     std::memcpy(digest, sha1.digest(), 20);
     if (!fseek64(file, offset))
@@ -148,6 +174,16 @@ void FileToCompress::preprocess(const std::string& name, int64_t offset, int64_t
             deleteFile(copy);
             raiseError("Cannot create preprocessor temporary block");
         }
+        if (std::ferror(file)) {
+            printSystemError(name.c_str());
+            deleteFile(copy);
+            raiseError("read error");
+        }
+        if (copied != length) {
+            deleteFile(copy);
+            changedWhileRead(name);
+        }
+        expectUnchanged(true);
         if (settings.verbose)
             std::fprintf(stderr, "Copied %1.0f bytes of %s+%1.0f to %s\n", static_cast<double>(copied),
                          name.c_str(), static_cast<double>(offset), copy.c_str());
@@ -179,6 +215,9 @@ void FileToCompress::preprocess(const std::string& name, int64_t offset, int64_t
             raiseError("preprocessing failed");
         }
     }
+    // The command read the file itself: it must have read the planned one.
+    if (copy.empty())
+        expectUnchanged(true);
     file = openFile(output, "rb");
     if (file == nullptr) {
         printSystemError(output.c_str());
@@ -243,14 +282,22 @@ int FileToCompress::get()
         return position < buffer.size() ? buffer[position++] : -1;
     if (settings.modelNumber == 1)
         return runLength.next();
-    if (remaining == 0)
+    if (remaining == 0) {
+        // The piece is read a second time here: it must be what was hashed.
+        if (!endChecked) {
+            endChecked = true;
+            expectUnchanged(true);
+        }
         return -1;
+    }
     if (remaining > 0)
         --remaining;
     const int c = getc_unlocked(file);
     if (c == EOF) {
         if (std::ferror(file))
             raiseError("read error");
+        if (remaining >= 0)
+            changedWhileRead(name_); // shorter than planned
         return -1;
     }
     return c;

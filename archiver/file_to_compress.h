@@ -5,6 +5,8 @@
 
 #include "format/streams.h"
 
+#include "platform/file_identity.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,9 +28,15 @@ private:
     int runState = 0;
 };
 
+// The piece is read from the file planning saw: when the file is opened,
+// and once the piece is read, it must still be that file (same identity,
+// size and modification time), and the piece must be read to its planned
+// length; else "%s: changed while being read" and the piece raises an
+// error, so that no archive holds a piece of another file or a cut one.
 class FileToCompress : public libtesk::Reader {
 public:
-    FileToCompress(const std::string& name, int64_t offset, int64_t length, int job);
+    FileToCompress(const std::string& name, int64_t offset, int64_t length, int job,
+                   const platform::FileIdentity& planned);
     ~FileToCompress() override;
     FileToCompress(const FileToCompress&) = delete;
     FileToCompress& operator=(const FileToCompress&) = delete;
@@ -40,9 +48,14 @@ public:
 
 private:
     void preprocess(const std::string& name, int64_t offset, int64_t length, int job);
+    // Raises unless the file (open, and at its name) is still as planned.
+    void expectUnchanged(bool atNameToo) const;
 
+    std::string name_;
+    platform::FileIdentity planned_;
     FILE* file = nullptr;
     int64_t remaining = 0;
+    bool endChecked = false; // the read from the file itself ended as planned
     std::vector<uint8_t> buffer; // -m1, -m2: the transformed block
     size_t position = 0;
     RunLengthCoder runLength{buffer};

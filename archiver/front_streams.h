@@ -3,6 +3,7 @@
 
 #include "format/streams.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,8 +50,12 @@ public:
     int get() override
     {
         const int c = getc_unlocked(file);
-        if (c == EOF)
+        if (c == EOF) {
+            // a failed read looks like the end to the reader; kept for its owner
+            if (std::ferror(file))
+                readError = errno;
             return -1;
+        }
         ++count;
         return c;
     }
@@ -65,6 +70,7 @@ public:
 
     FILE* file;
     int64_t count = 0;
+    int readError = 0; // errno of the last read that failed, 0 when none did
 };
 
 // Reads count bytes from p.

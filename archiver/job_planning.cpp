@@ -41,7 +41,8 @@ void planPieces(const FileNameMap& map, SegmentList& records)
             settings.errorFlag = true;
             continue;
         }
-        const int64_t size = regular ? fileSize(file) : -1;
+        platform::FileIdentity source;
+        const int64_t size = regular && platform::identifyOpenFile(file, source) ? source.size : -1;
         if (size < 0) {
             if (regular)
                 printSystemError(name.c_str());
@@ -60,6 +61,7 @@ void planPieces(const FileNameMap& map, SegmentList& records)
             piece.size = std::min(pieceLength, size - offset);
             piece.name = name;
             piece.status = '<';
+            piece.source = source;
             piece.blockMB = (firstPiece || settings.blockSize >= 0) ? 0 : -1;
             firstPiece = false;
             records.push_back(piece);

@@ -17,6 +17,10 @@ void libtesk::reportError(const char* message)
 
 int main(int argc, char** argv)
 {
+    // Before any file is opened: the archive, a job's file or an extracted
+    // one must never take a closed standard descriptor and get the
+    // messages written into it.
+    platform::reserveStandardDescriptors();
     platform::ignoreFileSizeSignal();
     int code = 1;
     try {

@@ -90,6 +90,12 @@ void runConfig()
         std::exit(1);
     }
     File output(outName.empty() ? stdout : replacing.stream());
+    // The stream's owner closes it (standard output as the program ends),
+    // also when the program fails part way.
+    struct Release {
+        File& file;
+        ~Release() { file.file = nullptr; }
+    } release{output};
     machine.setOutput(&output);
     int c;
     while ((c = getc_unlocked(input)) != EOF)
@@ -102,7 +108,6 @@ void runConfig()
         std::fclose(input);
     // a failed write leaves the stream's error flag; a flush may not see it
     const bool writeFailed = std::ferror(output.file) != 0;
-    output.file = nullptr; // closed below, by its owner
     if (readFailed) {
         printSystemError(inName.empty() ? "standard input" : inName.c_str());
         raiseError("cannot read input");

@@ -2,6 +2,8 @@
 // The front end's records of archived segments and planned pieces, and the
 // map of named files.
 
+#include "platform/file_identity.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -25,6 +27,9 @@ struct SegmentInfo {
     // Not to be written by x: an unsafe stored name or a second file of
     // one output name.
     bool refused = false;
+    // A planned piece: its file as planning saw it; reading a file that is
+    // no longer this one fails the job.
+    platform::FileIdentity source;
 
     bool beginsBlock() const { return blockMB >= 0; }
     void print(FILE* stream) const;

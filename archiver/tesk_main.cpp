@@ -15,10 +15,12 @@
 #include "archiver/settings.h"
 #include "archiver/usage.h"
 
+#include "platform/file_identity.h"
 #include "platform/path_text.h"
 #include "platform/private_temp_dir.h"
 #include "platform/processor_count.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -101,10 +103,21 @@ int teskMain(int argc, const char* const* argv)
                 return 1;
             }
         } else {
-            if (command == 'l')
-                printListingHeader(s.archiveName);
-            readArchiveIndex(archive, command == 'l', records);
+            // A folder opens, and every read of it fails.
+            int readError = platform::isFolder(archive) ? EISDIR : 0;
+            if (readError == 0) {
+                if (command == 'l')
+                    printListingHeader(s.archiveName);
+                readError = readArchiveIndex(archive, command == 'l', records);
+            }
             std::fclose(archive);
+            // An archive that cannot be read is no empty one: nothing is
+            // listed, extracted or changed on the strength of part of it.
+            if (readError != 0) {
+                errno = readError;
+                printSystemError(s.archiveName.c_str());
+                return 1;
+            }
             if (command == 'l')
                 return 0;
         }

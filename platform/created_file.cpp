@@ -2,6 +2,7 @@
 #include "platform/signal_cleanup.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,28 @@ int CreatedFile::createFromPattern(std::string& pattern)
     }
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     return fd < 0 ? -1 : made(fd, AT_FDCWD, pattern, pattern);
+}
+
+bool CreatedFile::publishAs(const std::string& name)
+{
+    if (name_.empty()) {
+        errno = EBADF;
+        return false;
+    }
+    const int folder = folder_ >= 0 ? folder_ : AT_FDCWD;
+    if (renameat2(folder, name_.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // a file system that cannot rename without replacing: a new link
+        // fails where anything stands, as the rename would have
+        if (linkat(folder, name_.c_str(), folder, name.c_str(), 0) != 0)
+            return false;
+        unlinkat(folder, name_.c_str(), 0);
+    }
+    // Only now: a signal before the rename removes the temporary file, one
+    // after it finds nothing under that name.
+    keep();
+    return true;
 }
 
 void CreatedFile::leaveToSignals()

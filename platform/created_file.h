@@ -32,6 +32,12 @@ public:
     // signal nor remove() takes it now.
     void keep();
 
+    // Gives the file, made under a temporary name, the name `name` in the
+    // same folder, only where nothing stands, and keeps it there. False,
+    // errno set (EEXIST when something stands at the name), when it cannot:
+    // the file is then still held under its temporary name.
+    bool publishAs(const std::string& name);
+
     // A signal no longer removes it, but remove() still may.
     void leaveToSignals();
 

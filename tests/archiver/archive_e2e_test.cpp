@@ -25,6 +25,7 @@ Tree smallTree()
     t["random.bin"] = suite::pseudoRandomBytes(60000, 2);
     t["runs.bin"] = std::string(5000, 'A') + std::string(3000, '\0') + "AAB";
     t["with space/and \xe9t\xe9.txt"] = suite::pseudoText(3000, 3);
+    t[std::string(255, 'n')] = "the longest name a folder takes"; // x writes it beside its name first
     for (int i = 0; i < 30; ++i)
         t["many/f" + std::to_string(i)] = suite::pseudoText(static_cast<size_t>(i * 37), 10 + i);
     return t;
@@ -584,6 +585,42 @@ TEST(TeskArchive, AnUnusableTemporaryDirectoryIsAnError)
             << r.err;
         EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), before);
     }
+}
+
+// An archive that opens but cannot be read (a folder, a read that fails) is
+// no empty archive: the system's text for its name and exit 1, whatever
+// the command; nothing is extracted or written. A file that simply holds
+// no block lists and extracts nothing, and that is no failure.
+TEST(TeskArchive, AnArchiveThatCannotBeReadFailsTheCommand)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("f"), "a file to add");
+    fs::create_directory(dir.file("dir.tesk"));
+    // the first page of a process's memory is never mapped: reading it fails
+    ASSERT_EQ(symlink("/proc/self/mem", dir.file("eio.tesk").c_str()), 0);
+    suite::writeFile(dir.file("empty.tesk"), "");
+    fs::create_directory(dir.file("e"));
+    const struct {
+        const char* archive;
+        const char* error;
+    } unreadable[] = {{"dir", "dir.tesk: Is a directory\n"}, {"eio", "eio.tesk: Input/output error\n"}};
+    for (const auto& u : unreadable) {
+        for (std::vector<std::string> args : {std::vector<std::string>{"l"}, {"x"}, {"d", "f"}, {"a", "f"}, {"u", "f"}}) {
+            args.insert(args.begin() + 1, std::string("../") + u.archive);
+            SCOPED_TRACE(args[0] + " " + u.archive);
+            const suite::RunResult r = tesk(dir, args, -1, dir.file("e"));
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find(u.error), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("files\n"), std::string::npos) << "nothing planned: " << r.err;
+            EXPECT_TRUE(readTree(dir.file("e")).empty());
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(dir.file("dir.tesk")) && fs::is_empty(dir.file("dir.tesk")));
+    for (const char* command : {"l", "x"}) {
+        const suite::RunResult r = tesk(dir, {command, "../empty"}, -1, dir.file("e"));
+        EXPECT_EQ(r.exitCode, 0) << command << ": " << r.err;
+    }
+    EXPECT_TRUE(readTree(dir.file("e")).empty());
 }
 
 TEST(TeskArchive, MissingArchiveForListExtractDelete)

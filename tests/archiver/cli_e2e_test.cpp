@@ -177,6 +177,18 @@ TEST(TeskDebugCommands, NeedAConfigurationFile)
     const suite::RunResult failing = tesk(dir, {"-mnop", "-h", "t", "1"});
     EXPECT_EQ(failing.exitCode, 1);
     EXPECT_EQ(failing.err, "tesk error: TESKL execution error\nRun error: TESKL execution error\n");
+    // the generated code fails on the undefined opcode: one message, and
+    // no word about standard output, to which nothing was written
+    suite::writeFile(dir.file("in"), "abc");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-mnop", "-h", "r", "in"},
+                                                 {"-mnop", "-h", "r", "in", "out"}}) {
+        SCOPED_TRACE(args.size());
+        const suite::RunResult r = tesk(dir, args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tesk error: Bad TESKL opcode\nRun error: Bad TESKL opcode\n");
+    }
+    EXPECT_FALSE(suite::fileExists(dir.file("out")));
 }
 
 } // namespace

@@ -258,6 +258,65 @@ TEST(TeskUnreadable, AFileToStoreThatCannotBeOpenedOrIsNotThereLeavesTheArchiveA
     EXPECT_EQ(readTree(dir.path()).size(), 9u) << "no temporary files left behind";
 }
 
+// A file that changes once it was planned fails the command, and c or a
+// leave the archive as it was: no archive holds a file cut short, grown, or
+// pieced together from an old and a new file. The change is made by the
+// model's preprocessor, which the job runs on the first piece it reads, so
+// it falls between the planning and the reading of the piece it concerns
+// (with -t1 one job reads every piece in order: a, then g).
+TEST(TeskChangingInput, AFileThatChangesWhileReadFailsTheCommand)
+{
+    suite::TempDir dir;
+    suite::writeFile(dir.file("hook.cfg"),
+                     "comp 0 0 0 0 1 0 icm 12 hcomp *d=a halt pcomp sh hook.sh ; a> 255 ifnot out endif halt end");
+    // the first time it runs, the preprocessor also runs change.sh
+    suite::writeFile(dir.file("hook.sh"), "cp \"$1\" \"$2\"\n"
+                                          "if [ -f change.sh ]; then sh change.sh; rm change.sh; fi\n");
+    const std::string a = suite::pseudoText(20000, 21), g = suite::pseudoText(4000, 22);
+    writeTree(dir.path(), {{"old", "an archived file"}});
+    ASSERT_EQ(tesk(dir, {"-m3", "c", "arc", "old"}).exitCode, 0);
+    const std::string before = suite::readFile(dir.file("arc.tesk"));
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* change; // a shell command; null: nothing changes
+        const char* changed;
+    } cases[] = {
+        {"nothing", {"c", "new", "a", "g"}, nullptr, nullptr},
+        {"cut", {"c", "arc", "a", "g"}, "truncate -s 1000 g", "g"},
+        {"grown", {"c", "arc", "a", "g"}, "printf more >>g", "g"},
+        {"replaced by a rename", {"c", "arc", "a", "g"}, "cp g g.new && mv g.new g", "g"},
+        {"touched", {"c", "arc", "a", "g"}, "touch -d 2001-01-01 g", "g"},
+        {"added to the archive and cut", {"a", "arc", "a", "g"}, "truncate -s 1000 g", "g"},
+        // the preprocessor reads the file itself: a change while it does
+        {"touched while read", {"c", "arc", "a", "g"}, "touch -d 2001-01-01 a", "a"},
+        // pieces of 1000 bytes: the first one is read, then the file is cut
+        {"cut after its first piece", {"-b0.001", "c", "arc", "g"}, "truncate -s 1000 g", "g"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTree(dir.path(), {{"a", a}, {"g", g}});
+        if (c.change != nullptr)
+            suite::writeFile(dir.file("change.sh"), c.change);
+        std::vector<std::string> args = {"-mhook", "-t1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const suite::RunResult r = tesk(dir, args);
+        EXPECT_FALSE(fs::exists(dir.file("change.sh"))) << "the change was made";
+        if (c.changed == nullptr) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(has(r.err, std::string(c.changed) + ": changed while being read\n")) << r.err;
+        EXPECT_TRUE(has(r.err, "Archive arc.tesk not updated\n")) << r.err;
+        EXPECT_EQ(suite::readFile(dir.file("arc.tesk")), before);
+    }
+    // what was made while nothing changed holds both files whole
+    fs::create_directory(dir.file("e"));
+    ASSERT_EQ(tesk(dir, {"x", "../new"}, -1, dir.file("e")).exitCode, 0);
+    EXPECT_EQ(readTree(dir.file("e")), (Tree{{"a", a}, {"g", g}}));
+}
+
 // '*' and '?' are the only wildcards: brackets in a name match themselves,
 // for the files c stores and for the ones d deletes.
 TEST(TeskWildcards, OnlyStarAndQuestionMarkAreWildcards)

@@ -31,11 +31,12 @@ struct Launched {
 
 // tesk with standard output sent to outPath, as a shell's redirection does,
 // and stderr read as it comes; interruptWhen sees the text so far and, once
-// it returns true, SIGINT is sent.
+// it returns true, interruption (SIGINT unless told otherwise) is sent.
 // With asUser >= 0 the run drops to that user first, as a user who is not
 // root runs it.
 Launched launchTesk(const suite::TempDir& dir, const std::vector<std::string>& args, const std::string& outPath,
-                    const std::function<bool(const std::string&)>& interruptWhen = nullptr, int asUser = -1)
+                    const std::function<bool(const std::string&)>& interruptWhen = nullptr, int asUser = -1,
+                    int interruption = SIGINT)
 {
     const std::string program = suite::programPath("tesk");
     std::vector<std::string> words = {program};
@@ -77,7 +78,7 @@ Launched launchTesk(const suite::TempDir& dir, const std::vector<std::string>& a
         }
         result.err.append(buffer, static_cast<size_t>(n));
         if (!interrupted && interruptWhen && interruptWhen(result.err)) {
-            kill(pid, SIGINT);
+            kill(pid, interruption);
             interrupted = true;
         }
     }
@@ -89,6 +90,21 @@ Launched launchTesk(const suite::TempDir& dir, const std::vector<std::string>& a
     if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
     return result;
+}
+
+// tesk started by a shell that first applies redirect ("2>&-" closes
+// standard error), as a user's command line does.
+suite::RunResult teskRedirected(const suite::TempDir& dir, const std::string& redirect, std::vector<std::string> args,
+                                const std::string& workDir)
+{
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" " + redirect, suite::programPath("tesk")});
+    suite::RunOptions o;
+    o.args = std::move(args);
+    o.workDir = workDir;
+    o.stdinFromDevNull = true;
+    o.env = {{"NUMBER_OF_PROCESSORS", "4"}, {"TMPDIR", dir.path()}};
+    o.unsetEnv = {"TEMP"};
+    return suite::runProgram("/bin/sh", o);
 }
 
 // Everything in the folder but the listed names: what a run left behind.
@@ -355,6 +371,52 @@ TEST(TeskFailuresReported, StandardOutputThatCannotBeWritten)
     }
 }
 
+// A standard descriptor the user closed is never taken by one of tesk's own
+// files: the archive and the files it extracts hold their own bytes and
+// none of the messages. Only a listing that cannot be delivered fails.
+TEST(TeskFailuresReported, ClosedStandardDescriptorsAreNotTakenByFiles)
+{
+    suite::TempDir dir;
+    const Tree files = {{"f1", suite::pseudoRandomBytes(300000, 13)}, {"f2", suite::pseudoRandomBytes(300000, 14)}};
+    writeTree(dir.path(), files);
+    ASSERT_EQ(tesk(dir, {"c", "both", "f1", "f2"}).exitCode, 0);
+    ASSERT_EQ(tesk(dir, {"c", "grown", "f1"}).exitCode, 0);
+    const std::string one = suite::readFile(dir.file("grown.tesk"));
+    ASSERT_EQ(tesk(dir, {"a", "grown", "f2"}).exitCode, 0);
+    const std::string both = suite::readFile(dir.file("both.tesk"));
+    const std::string grown = suite::readFile(dir.file("grown.tesk"));
+    const struct {
+        const char* redirect;
+        std::vector<std::string> args;
+        const std::string* archiveBefore; // null: no archive before the run
+        const std::string& archiveAfter;
+    } writers[] = {
+        {"2>&-", {"c", "arc", "f1", "f2"}, nullptr, both},
+        {"<&- >&- 2>&-", {"-t1", "c", "arc", "f1", "f2"}, nullptr, both},
+        {"2>&-", {"a", "arc", "f2"}, &one, grown},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(std::string(w.redirect) + " " + w.args[0]);
+        fs::remove(dir.file("arc.tesk"));
+        if (w.archiveBefore != nullptr)
+            suite::writeFile(dir.file("arc.tesk"), *w.archiveBefore);
+        const suite::RunResult r = teskRedirected(dir, w.redirect, w.args, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(suite::readFile(dir.file("arc.tesk")) == w.archiveAfter);
+    }
+    for (const char* threads : {"-t1", "-t4"}) {
+        SCOPED_TRACE(threads);
+        fs::remove_all(dir.file("e"));
+        fs::create_directory(dir.file("e"));
+        const suite::RunResult x = teskRedirected(dir, ">&- 2>&-", {threads, "x", "../both"}, dir.file("e"));
+        EXPECT_EQ(x.exitCode, 0);
+        EXPECT_TRUE(readTree(dir.file("e")) == files);
+    }
+    const suite::RunResult listed = teskRedirected(dir, ">&-", {"l", "both"}, dir.path());
+    EXPECT_EQ(listed.exitCode, 1);
+    EXPECT_EQ(listed.err, "Archive: both.tesk\nstandard output: Bad file descriptor\n");
+}
+
 // An interrupt during the in-place move of d waits until the move is over:
 // the archive is then the old one or the new one, whole, never half moved.
 TEST(TeskLimits, InterruptDuringTheMoveLeavesAValidArchive)
@@ -385,6 +447,52 @@ TEST(TeskLimits, InterruptDuringTheMoveLeavesAValidArchive)
         EXPECT_EQ(listed.err.find("recover"), std::string::npos) << listed.err;
     }
     EXPECT_TRUE(leftovers(dir.path(), {"arc.tesk", "first.tesk", "then.tesk", "gone"}).empty());
+}
+
+// Killed while x writes, tesk can clean nothing up: a file that stood
+// nowhere is still never left short under its own name, only its
+// temporary file beside it, named after it; a file it replaced is as it
+// was. A second run then restores the file instead of keeping a cut one.
+TEST(TeskLimits, KilledExtractionLeavesNoShortFileUnderItsName)
+{
+    suite::TempDir dir;
+    const std::string bytes = suite::pseudoRandomBytes(8000000, 12);
+    writeTree(dir.path(), {{"kept", bytes}});
+    ASSERT_EQ(tesk(dir, {"-m1", "c", "arc", "kept"}).exitCode, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* before; // null: not there before
+    } cases[] = {{{"x", "arc"}, nullptr}, {{"-f", "x", "arc"}, "an older copy"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        fs::remove(dir.file("kept"));
+        if (c.before != nullptr)
+            suite::writeFile(dir.file("kept"), c.before);
+        const Launched r = launchTesk(
+            dir, c.args, "/dev/null",
+            [](const std::string& err) { return err.find("Extracting: kept\n") != std::string::npos; }, -1, SIGKILL);
+        EXPECT_EQ(r.signal, SIGKILL) << r.err;
+        // the kill may come before the file is opened, or (rarely) after
+        // it was put in place whole; never a cut file under its name
+        if (fs::exists(dir.file("kept"))) {
+            const std::string now = suite::readFile(dir.file("kept"));
+            EXPECT_TRUE(now == bytes || (c.before != nullptr && now == c.before)) << now.size() << " bytes";
+        }
+        int temporary = 0;
+        for (const std::string& name : leftovers(dir.path(), {"arc.tesk", "kept"})) {
+            if (name.rfind(".kept.", 0) == 0)
+                ++temporary;
+            else
+                EXPECT_EQ(name.rfind("tesk-", 0), 0u) << name << " is left"; // the private folder
+        }
+        EXPECT_LE(temporary, 1);
+        const suite::RunResult again = tesk(dir, c.args);
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(again.err.find("Differs"), std::string::npos) << again.err;
+        EXPECT_TRUE(suite::readFile(dir.file("kept")) == bytes);
+        for (const std::string& name : leftovers(dir.path(), {"arc.tesk", "kept"}))
+            fs::remove_all(dir.file(name));
+    }
 }
 
 // An interrupt while x writes removes what it made and leaves a file it was

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
+#include <functional>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -175,33 +177,87 @@ TEST(BwtBlock, TransformWithPlaceholderAndIndex)
     EXPECT_EQ(block, expected);
 }
 
-// A file may change between planning and compression: the piece is what
-// can be read now, and a read that fails is an error, not a shorter file.
-TEST_F(Planning, PiecesHoldWhatIsReadNowAndFailWhenReadingFails)
+// A piece is read from the file planning saw and to its planned length: a
+// file changed since (cut, grown, replaced under its name, or only
+// touched) fails the piece, whether the change comes before the piece is
+// opened or while it is read; a read that fails is a read error.
+TEST_F(Planning, APieceOfAFileThatChangedSincePlanningFails)
 {
     suite::TempDir dir;
-    const std::string text = suite::pseudoText(40, 8);
-    suite::writeFile(dir.file("shrunk"), text);
+    const std::string path = dir.file("f");
+    const std::string text = suite::pseudoText(4000, 8);
+    tesk::settings.blockSize = 2500; // the piece checked begins at 2500
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"unchanged", nullptr},
+        {"cut", [&] { ASSERT_EQ(truncate(path.c_str(), 1000), 0); }},
+        {"grown", [&] { suite::writeFile(path, text + "more"); }},
+        {"replaced by a rename",
+         [&] {
+             suite::writeFile(path + ".new", text);
+             ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+         }},
+        {"touched", [&] {
+             const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }},
+    };
+    // what reading the piece raised, "" when it delivered its bytes
+    auto readPiece = [&](const std::function<void()>& beforeOpen, const std::function<void()>& whileRead) {
+        suite::writeFile(path, text);
+        tesk::FileNameMap map;
+        map.names[path] = true;
+        tesk::SegmentList records;
+        tesk::planPieces(map, records);
+        EXPECT_EQ(records.size(), 2u);
+        const tesk::SegmentInfo& piece = records.back();
+        std::string raised;
+        try {
+            if (beforeOpen)
+                beforeOpen();
+            tesk::FileToCompress input(piece.name, piece.csize, piece.size, 0, piece.source);
+            if (whileRead)
+                whileRead();
+            std::string delivered;
+            for (int c; (c = input.get()) != -1;)
+                delivered += static_cast<char>(c);
+            EXPECT_EQ(input.size, 1500);
+            if (tesk::settings.modelNumber == 3) {
+                EXPECT_EQ(delivered, text.substr(2500));
+            }
+        } catch (const char* message) {
+            raised = message;
+        }
+        return raised;
+    };
+    for (int model : {1, 2, 3}) {
+        tesk::settings.modelNumber = model;
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + ", model " + std::to_string(model));
+            const std::string expected = c.change ? "input changed" : "";
+            EXPECT_EQ(readPiece(c.change, nullptr), expected);
+            // -m1 and -m2 read the piece once, as it opens; the others
+            // read it again while they code it
+            if (model == 3) {
+                EXPECT_EQ(readPiece(nullptr, c.change), expected);
+            }
+        }
+    }
+}
+
+// A regular file whose first bytes cannot be read (EIO) is no shorter file.
+TEST_F(Planning, APieceThatCannotBeReadIsAReadError)
+{
     for (int model : {2, 3}) {
         SCOPED_TRACE(model);
         tesk::settings.modelNumber = model;
-        tesk::FileToCompress piece(dir.file("shrunk"), 0, 100, 0);
-        EXPECT_EQ(piece.size, 40);
-        std::string delivered;
-        for (int c; (c = piece.get()) != -1;)
-            delivered += static_cast<char>(c);
-        if (model == 3) {
-            EXPECT_EQ(delivered, text);
-        } else {
-            std::vector<uint8_t> block(text.begin(), text.end());
-            tesk::buildBwtBlock(block, 40);
-            EXPECT_EQ(delivered, std::string(block.begin(), block.end()));
-        }
-
+        platform::FileIdentity source;
+        ASSERT_TRUE(platform::identifyPath("/proc/self/mem", source));
         const char* raised = nullptr;
         try {
-            // a regular file whose first bytes cannot be read (EIO)
-            tesk::FileToCompress unreadable("/proc/self/mem", 0, 10, 0);
+            tesk::FileToCompress unreadable("/proc/self/mem", 0, 10, 0, source);
         } catch (const char* message) {
             raised = message;
         }
