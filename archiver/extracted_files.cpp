@@ -91,9 +91,10 @@ FILE* ExtractedFiles::open(size_t head, const SegmentInfo& record)
     if (mode != Mode::InPlace) {
         // Beside its name, so that the final rename is atomic: the name
         // holds the old file, or nothing, until the new one is whole, and
-        // a run cut short leaves at most this file, named after it.
-        // (a name near the longest a folder takes lends the start of it)
-        e->temp = directoryPrefix(e->path) + "." + baseName(e->path).substr(0, 200) + ".XXXXXX";
+        // a run cut short leaves at most this file, named after it and
+        // saying what it is. (a name near the longest a folder takes lends
+        // the start of it)
+        e->temp = directoryPrefix(e->path) + "." + baseName(e->path).substr(0, 200) + ".tesk-partial.XXXXXX";
         fd = e->made.createFromPattern(e->temp);
         if (fd >= 0)
             fchmod(fd, mode == Mode::Replacing ? st.st_mode & 07777 : newFileMode());

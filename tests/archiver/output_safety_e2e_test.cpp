@@ -480,7 +480,7 @@ TEST(TeskLimits, KilledExtractionLeavesNoShortFileUnderItsName)
         }
         int temporary = 0;
         for (const std::string& name : leftovers(dir.path(), {"arc.tesk", "kept"})) {
-            if (name.rfind(".kept.", 0) == 0)
+            if (name.rfind(".kept.tesk-partial.", 0) == 0)
                 ++temporary;
             else
                 EXPECT_EQ(name.rfind("tesk-", 0), 0u) << name << " is left"; // the private folder
