@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "bitpredict/grell/grell_failure.h"
 #include "bitpredict/grell/inverse_transform.h"
 #include "bitpredict/grell/rotation_order.h"
 #include "bitpredict/grell/run_file.h"
+#include "bitpredict/grell/sampled_rotation_order.h"
 
 namespace grell {
 namespace {
@@ -59,11 +61,6 @@ int32_t decodeHeaderField(const GrellSession& s, Coder& coder, const bitpredict:
     return int32_t(v);
 }
 
-std::unique_ptr<int32_t[]> positions(int32_t n)
-{
-    return std::unique_ptr<int32_t[]>(new int32_t[size_t(n)]);
-}
-
 void compressFast(GrellSession& s, Coder& coder, int32_t n)
 {
     const uint8_t* B = s.block.data();
@@ -82,39 +79,69 @@ void compressFast(GrellSession& s, Coder& coder, int32_t n)
     }
 }
 
-// The sixteen runs go to disk and are read back for coding. The whole
-// block is sorted once, so each run is the sorted order filtered to the
-// run's positions and the merge's pick at every step is known: the run
-// holding the next position in order, whose head must be that position.
-// Linear whatever the data, and a run file that reads back wrong is caught.
+// Picks the run whose head comes first, as a tournament over the sixteen
+// heads: after a pick only the picked run's path to the top is replayed,
+// four comparisons instead of fifteen. A tie keeps the earlier run.
+class RunTournament {
+public:
+    RunTournament(const SampledRotationOrder& order, const int32_t* head) : order_(order), head_(head)
+    {
+        for (int node = kRunCount - 1; node >= 1; --node) replay(node);
+    }
+    int pick() const { return winner_[1]; }
+    // The head of `run` has changed.
+    void update(int run)
+    {
+        for (int node = (run + kRunCount) / 2; node >= 1; node /= 2) replay(node);
+    }
+
+private:
+    int entrant(int node) const { return node >= kRunCount ? node - kRunCount : winner_[node]; }
+    void replay(int node)
+    {
+        const int left = entrant(2 * node), right = entrant(2 * node + 1);
+        winner_[node] = order_.before(head_[right], head_[left]) ? right : left;
+    }
+
+    const SampledRotationOrder& order_;
+    const int32_t* head_;
+    int winner_[kRunCount];
+};
+
+// Each run's positions are sorted on their own in the index array and go
+// to disk; the merge reads them back. Rotations compare through a sampled
+// rank, so what grows with the block besides its bytes is one run's
+// positions and the sample's ranks.
 void compressSlow(GrellSession& s, Coder& coder, int32_t n)
 {
-    const uint8_t* B = s.block.data();
     const uint32_t total = s.total;
     if (!s.quiet) fprintf(s.progress, "writing header at %10d          \r", int32_t(total));
 
-    std::unique_ptr<int32_t[]> order = positions(n);
-    sortRotations(s.block.data(), n, order.get());
-    const int32_t primary = int32_t(std::find(order.get(), order.get() + n, 0) - order.get());
-    encode32(coder, uint32_t(n));
-    encode32(coder, uint32_t(primary));
-
+    int32_t* index = s.index.data();
+    const SampledRotationOrder order(s.block.data(), n, index, s.index.size());
+    auto before = [&order](int32_t i, int32_t j) { return order.before(i, j); };
     const int32_t runLength = (n - 1) / 16 + 1;
     RunFile runs[kRunCount];
-    int32_t* index = s.index.data();
-    int32_t runStart = 0;
+    int32_t runStart[kRunCount + 1];
+    // The primary index counts the positions whose rotation is smaller
+    // than position 0's, run by run while each is sorted in memory.
+    int32_t primary = 0;
+    runStart[0] = 0;
     for (int r = 0; r < kRunCount; ++r) {
-        const int32_t runEnd = std::min<int64_t>(n, int64_t(runStart) + runLength);
+        const int32_t begin = runStart[r];
+        const int32_t end = int32_t(std::min<int64_t>(n, int64_t(begin) + runLength));
+        runStart[r + 1] = end;
         if (!s.quiet)
-            fprintf(s.progress, "sorting      %10d to %10d  \r", int32_t(total + uint32_t(runStart)),
-                    int32_t(total + uint32_t(runEnd)));
+            fprintf(s.progress, "sorting      %10d to %10d  \r", int32_t(total + uint32_t(begin)),
+                    int32_t(total + uint32_t(end)));
         runs[r].create();
-        int32_t count = 0;
-        for (int32_t k = 0; k < n; ++k)
-            if (order[k] >= runStart && order[k] < runEnd) index[count++] = order[k];
-        runs[r].writePositions(index, count);
-        runStart = runEnd;
+        std::iota(index, index + (end - begin), begin);
+        order.sort(index, end - begin);
+        primary += int32_t(std::lower_bound(index, index + (end - begin), 0, before) - index);
+        runs[r].writePositions(index, end - begin);
     }
+    encode32(coder, uint32_t(n));
+    encode32(coder, uint32_t(primary));
 
     if (!s.quiet) fprintf(s.progress, "merging      %10d to %10d  \r", int32_t(total), int32_t(total + uint32_t(n)));
     int32_t head[kRunCount];
@@ -122,15 +149,23 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
         runs[r].rewind();
         head[r] = runs[r].read_le32();
     }
+    RunTournament tournament(order, head);
     for (int32_t k = 0; k < n; ++k) {
-        const int pick = order[k] / runLength;
-        if (head[pick] != order[k]) throw RunFile::readFailure();
-        coder.encode(B[head[pick]]);
+        const int pick = tournament.pick();
+        const int32_t at = head[pick];
+        // A run that reads back short or out of its range would code a
+        // wrong block.
+        if (at < runStart[pick] || at >= runStart[pick + 1]) throw RunFile::readFailure();
+        coder.encode(order.byteAt(at));
         if (!s.quiet && k != 0 && k % 65536 == 0)
             fprintf(s.progress, "compressed  %10d of %10d  \r", int32_t(total + uint32_t(k)), int32_t(total + uint32_t(n)));
         head[pick] = runs[pick].read_le32();
+        tournament.update(pick);
     }
-    for (RunFile& run : runs) run.checkReads();
+    for (int r = 0; r < kRunCount; ++r) {
+        if (head[r] != -1) throw RunFile::readFailure();
+        runs[r].checkReads();
+    }
 }
 
 } // namespace

@@ -1,0 +1,200 @@
+#include "bitpredict/grell/sampled_rotation_order.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bitpredict/grell/rotation_order.h"
+
+namespace grell {
+namespace {
+
+// The ranked offsets within every span of 1024 bytes: 0..31 and the
+// multiples of 32. For any two offsets some shift below 1024 takes both
+// onto ranked ones (a difference cover), so two suffixes that agree that
+// far are told apart by the ranks found there.
+constexpr int32_t kSide = 32;
+constexpr int32_t kSpan = kSide * kSide;
+constexpr int32_t kRankedPerSpan = 2 * kSide - 1;
+constexpr uint32_t kGroupStart = 0x80000000u;
+
+int32_t rankedBelow(int32_t offset)
+{
+    return offset <= kSide ? offset : kSide + (offset - 1) / kSide;
+}
+
+// Place of ranked suffix x among all ranked suffixes, in position order.
+int32_t sampleIndex(int32_t x)
+{
+    const int32_t offset = x % kSpan;
+    return (x / kSpan) * kRankedPerSpan + (offset < kSide ? offset : kSide - 1 + offset / kSide);
+}
+
+int32_t sampleCount(int32_t period)
+{
+    return (period / kSpan) * kRankedPerSpan + rankedBelow(period % kSpan);
+}
+
+// Bytes to skip from suffix x so that it and a suffix `apart` bytes after
+// it both stand on ranked offsets: (a - x) mod 1024, with a ranked and
+// a + apart ranked.
+int32_t shiftToRanked(int32_t x, int32_t apart)
+{
+    const int32_t r = apart % kSide;
+    const int32_t a = r ? kSide - r : 0;
+    return (a - x) & (kSpan - 1);
+}
+
+} // namespace
+
+SampledRotationOrder::SampledRotationOrder(uint8_t* block, int32_t n, int32_t* scratch, int32_t scratchSize)
+    : block_(block), n_(n), period_(primitivePeriod(block, n)), first_(smallestShift(block, period_))
+{
+    // Turned to start at its smallest shift, the cycle is a word smaller
+    // than each of its proper suffixes; for such a word the suffix order is
+    // the order of the rotations starting at the same places.
+    std::rotate(block_, block_ + first_, block_ + period_);
+    try {
+        buildRanks(scratch, scratchSize);
+    } catch (...) {
+        turnBack();
+        throw;
+    }
+}
+
+SampledRotationOrder::~SampledRotationOrder() { turnBack(); }
+
+void SampledRotationOrder::turnBack()
+{
+    std::rotate(block_, block_ + (period_ - first_), block_ + period_);
+}
+
+int32_t SampledRotationOrder::shiftOf(int32_t i) const
+{
+    // Position i's rotation starts at byte i + 1 of the block.
+    int32_t c = i + 1 == n_ ? 0 : i + 1;
+    if (period_ < n_) c %= period_;
+    c -= first_;
+    return c < 0 ? c + period_ : c;
+}
+
+uint8_t SampledRotationOrder::byteAt(int32_t i) const
+{
+    int32_t c = period_ < n_ ? i % period_ : i;
+    c -= first_;
+    return block_[c < 0 ? c + period_ : c];
+}
+
+bool SampledRotationOrder::suffixLess(int32_t x, int32_t y) const
+{
+    const int32_t skip = shiftToRanked(x, (y - x) & (kSpan - 1));
+    const int32_t restX = period_ - x;
+    const int32_t restY = period_ - y;
+    const int32_t len = std::min({skip, restX, restY});
+    if (len > 0) {
+        if (block_[x] != block_[y]) return block_[x] < block_[y];
+        if (int c = std::memcmp(block_ + x, block_ + y, size_t(len))) return c < 0;
+    }
+    // A suffix that ends first is the smaller.
+    if (len < skip || restX == skip || restY == skip) return restX < restY;
+    return rank_[sampleIndex(x + skip)] < rank_[sampleIndex(y + skip)];
+}
+
+bool SampledRotationOrder::before(int32_t i, int32_t j) const
+{
+    if (i < 0) return false;
+    if (j < 0) return true;
+    const int32_t x = shiftOf(i);
+    const int32_t y = shiftOf(j);
+    return x != y ? suffixLess(x, y) : i < j;
+}
+
+void SampledRotationOrder::sort(int32_t* positions, int32_t count) const
+{
+    std::sort(positions, positions + count, [this](int32_t i, int32_t j) { return before(i, j); });
+}
+
+// Ranks of the ranked suffixes by prefix doubling: first by their first
+// 1024 bytes, then groups that still agree are split by the ranks found
+// `depth` bytes further on, depth doubling each round. A rank is the place
+// of its group's first member in `sorted`; every rank is consistent with
+// the true order, so reading ranks already refined in the same round is
+// sound.
+void SampledRotationOrder::buildRanks(int32_t* scratch, int32_t scratchSize)
+{
+    const int32_t count = sampleCount(period_);
+    rank_.reset(new int32_t[size_t(count)]);
+    std::unique_ptr<int32_t[]> own;
+    int32_t* sorted = scratch;
+    if (!sorted || scratchSize < count) {
+        own.reset(new int32_t[size_t(count)]);
+        sorted = own.get();
+    }
+    int32_t k = 0;
+    for (int64_t base = 0; base < period_; base += kSpan)
+        for (int32_t offset = 0; offset < kSpan && base + offset < period_;
+             offset += offset < kSide ? 1 : kSide)
+            sorted[k++] = int32_t(base + offset);
+
+    // -1, 0 or 1 by the first 1024 bytes; a suffix that ends within them
+    // is smaller than one it is a prefix of.
+    auto prefixOrder = [this](int32_t x, int32_t y) {
+        const int32_t restX = period_ - x;
+        const int32_t restY = period_ - y;
+        const int32_t len = std::min({kSpan, restX, restY});
+        if (int c = std::memcmp(block_ + x, block_ + y, size_t(len))) return c < 0 ? -1 : 1;
+        if (len == kSpan) return 0;
+        return restX < restY ? -1 : restX > restY ? 1 : 0;
+    };
+    std::sort(sorted, sorted + count, [&](int32_t x, int32_t y) { return prefixOrder(x, y) < 0; });
+    bool open = false;
+    int32_t start = 0;
+    for (int32_t t = 0; t < count; ++t) {
+        if (t > 0) {
+            if (prefixOrder(sorted[t - 1], sorted[t]) != 0)
+                start = t;
+            else
+                open = true;
+        }
+        rank_[size_t(sampleIndex(sorted[t]))] = start;
+    }
+    for (int64_t depth = kSpan; open; depth *= 2) open = refineRanks(sorted, count, depth);
+}
+
+// One doubling round; true while some group still has several members.
+bool SampledRotationOrder::refineRanks(int32_t* sorted, int32_t count, int64_t depth)
+{
+    // Members of a group agree in their first `depth` bytes, so a suffix
+    // shorter than that is alone in its group; one of exactly that length
+    // is the smallest of its group.
+    auto key = [&](int32_t x) {
+        const int64_t at = x + depth;
+        return at < period_ ? rank_[size_t(sampleIndex(int32_t(at)))] : -1;
+    };
+    bool open = false;
+    for (int32_t a = 0; a < count;) {
+        int32_t b = a + 1;
+        while (b < count && rank_[size_t(sampleIndex(sorted[b]))] == a) ++b;
+        if (b - a > 1) {
+            std::sort(sorted + a, sorted + b, [&](int32_t x, int32_t y) { return key(x) < key(y); });
+            // All keys are read before any rank of the group changes: mark
+            // where the keys change, then give each new group its rank.
+            for (int32_t t = a + 1; t < b; ++t)
+                if (key(sorted[t]) != key(int32_t(uint32_t(sorted[t - 1]) & ~kGroupStart)))
+                    sorted[t] = int32_t(uint32_t(sorted[t]) | kGroupStart);
+            int32_t start = a;
+            for (int32_t t = a; t < b; ++t) {
+                if (uint32_t(sorted[t]) & kGroupStart) {
+                    sorted[t] = int32_t(uint32_t(sorted[t]) & ~kGroupStart);
+                    if (t - start > 1) open = true;
+                    start = t;
+                }
+                rank_[size_t(sampleIndex(sorted[t]))] = start;
+            }
+            if (b - start > 1) open = true;
+        }
+        a = b;
+    }
+    return open;
+}
+
+} // namespace grell
