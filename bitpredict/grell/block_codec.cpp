@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 
 #include "bitpredict/grell/grell_failure.h"
 #include "bitpredict/grell/inverse_transform.h"
@@ -81,30 +80,38 @@ void compressFast(GrellSession& s, Coder& coder, int32_t n)
 
 // Picks the run whose head comes first, as a tournament over the sixteen
 // heads: after a pick only the picked run's path to the top is replayed,
-// four comparisons instead of fifteen. A tie keeps the earlier run.
+// four comparisons instead of fifteen. Each head keeps its rotation's
+// first eight bytes, which decide most comparisons without touching the
+// block. A tie keeps the earlier run.
 class RunTournament {
 public:
     RunTournament(const SampledRotationOrder& order, const int32_t* head) : order_(order), head_(head)
     {
+        for (int r = 0; r < kRunCount; ++r) lead_[r] = leadOf(head_[r]);
         for (int node = kRunCount - 1; node >= 1; --node) replay(node);
     }
     int pick() const { return winner_[1]; }
     // The head of `run` has changed.
     void update(int run)
     {
+        lead_[run] = leadOf(head_[run]);
         for (int node = (run + kRunCount) / 2; node >= 1; node /= 2) replay(node);
     }
 
 private:
+    uint64_t leadOf(int32_t head) const { return head < 0 ? UINT64_MAX : order_.leadingBytes(head); }
     int entrant(int node) const { return node >= kRunCount ? node - kRunCount : winner_[node]; }
     void replay(int node)
     {
         const int left = entrant(2 * node), right = entrant(2 * node + 1);
-        winner_[node] = order_.before(head_[right], head_[left]) ? right : left;
+        const bool rightFirst = lead_[right] != lead_[left] ? lead_[right] < lead_[left]
+                                                            : order_.before(head_[right], head_[left]);
+        winner_[node] = rightFirst ? right : left;
     }
 
     const SampledRotationOrder& order_;
     const int32_t* head_;
+    uint64_t lead_[kRunCount];
     int winner_[kRunCount];
 };
 
@@ -135,8 +142,7 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
             fprintf(s.progress, "sorting      %10d to %10d  \r", int32_t(total + uint32_t(begin)),
                     int32_t(total + uint32_t(end)));
         runs[r].create();
-        std::iota(index, index + (end - begin), begin);
-        order.sort(index, end - begin);
+        order.sortRange(begin, end, index);
         primary += int32_t(std::lower_bound(index, index + (end - begin), 0, before) - index);
         runs[r].writePositions(index, end - begin);
     }
@@ -144,10 +150,15 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
     encode32(coder, uint32_t(primary));
 
     if (!s.quiet) fprintf(s.progress, "merging      %10d to %10d  \r", int32_t(total), int32_t(total + uint32_t(n)));
+    // Each run is read one position ahead, so that the block's bytes for
+    // its next head are on their way while other runs are picked.
     int32_t head[kRunCount];
+    int32_t ahead[kRunCount];
     for (int r = 0; r < kRunCount; ++r) {
         runs[r].rewind();
         head[r] = runs[r].read_le32();
+        ahead[r] = runs[r].read_le32();
+        if (ahead[r] >= 0) order.prefetch(ahead[r]);
     }
     RunTournament tournament(order, head);
     for (int32_t k = 0; k < n; ++k) {
@@ -159,7 +170,11 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
         coder.encode(order.byteAt(at));
         if (!s.quiet && k != 0 && k % 65536 == 0)
             fprintf(s.progress, "compressed  %10d of %10d  \r", int32_t(total + uint32_t(k)), int32_t(total + uint32_t(n)));
-        head[pick] = runs[pick].read_le32();
+        head[pick] = ahead[pick];
+        if (ahead[pick] >= 0) {
+            ahead[pick] = runs[pick].read_le32();
+            if (ahead[pick] >= 0) order.prefetch(ahead[pick]);
+        }
         tournament.update(pick);
     }
     for (int r = 0; r < kRunCount; ++r) {

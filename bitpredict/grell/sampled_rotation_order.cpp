@@ -108,9 +108,45 @@ bool SampledRotationOrder::before(int32_t i, int32_t j) const
     return x != y ? suffixLess(x, y) : i < j;
 }
 
-void SampledRotationOrder::sort(int32_t* positions, int32_t count) const
+uint64_t SampledRotationOrder::leadingBytes(int32_t i) const
 {
-    std::sort(positions, positions + count, [this](int32_t i, int32_t j) { return before(i, j); });
+    const int32_t x = shiftOf(i);
+    uint64_t v = 0;
+    if (int64_t(x) + 8 <= period_) {
+        std::memcpy(&v, block_ + x, 8);
+        return __builtin_bswap64(v);
+    }
+    // The rotation wraps around the cycle (which may be shorter than 8).
+    for (int k = 0, at = x; k < 8; ++k, at = at + 1 == period_ ? 0 : at + 1) v = (v << 8) | block_[at];
+    return v;
+}
+
+void SampledRotationOrder::prefetch(int32_t i) const
+{
+    const int32_t x = shiftOf(i);
+    __builtin_prefetch(block_ + x);
+    __builtin_prefetch(block_ + (x == 0 ? period_ - 1 : x - 1));
+    if (int64_t(x) + 8 <= period_) __builtin_prefetch(block_ + x + 7);
+}
+
+void SampledRotationOrder::sortRange(int32_t begin, int32_t end, int32_t* out) const
+{
+    // Distributed by their first two bytes, then each bucket sorted: most
+    // comparisons are saved, and the distribution reads the run's bytes in
+    // order.
+    constexpr int kBuckets = 65536;
+    bucketStart_.assign(kBuckets + 1, 0);
+    for (int32_t i = begin; i < end; ++i) ++bucketStart_[size_t(leadingBytes(i) >> 48) + 1];
+    for (int b = 0; b < kBuckets; ++b) bucketStart_[size_t(b) + 1] += bucketStart_[size_t(b)];
+    for (int32_t i = begin; i < end; ++i) out[bucketStart_[size_t(leadingBytes(i) >> 48)]++] = i;
+    // Each bucket's start has moved to the next one's.
+    int32_t from = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        const int32_t to = bucketStart_[size_t(b)];
+        if (to - from > 1)
+            std::sort(out + from, out + to, [this](int32_t i, int32_t j) { return before(i, j); });
+        from = to;
+    }
 }
 
 // Ranks of the ranked suffixes by prefix doubling: first by their first

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace grell {
 
@@ -27,8 +28,16 @@ public:
     // an equal one at a lower position. -1 comes after every position.
     bool before(int32_t i, int32_t j) const;
 
-    // Sorts `count` distinct positions into that order.
-    void sort(int32_t* positions, int32_t count) const;
+    // Positions begin..end-1 in that order, written to `out`.
+    void sortRange(int32_t begin, int32_t end, int32_t* out) const;
+
+    // The first eight bytes of the rotation of position i, the first the
+    // most significant, so that a smaller value means a smaller rotation.
+    uint64_t leadingBytes(int32_t i) const;
+
+    // Asks for the bytes that leadingBytes and byteAt will read for
+    // position i to be brought into the cache.
+    void prefetch(int32_t i) const;
 
     // Byte i of the block as it was given.
     uint8_t byteAt(int32_t i) const;
@@ -48,6 +57,7 @@ private:
     int32_t period_;
     int32_t first_;
     std::unique_ptr<int32_t[]> rank_;
+    mutable std::vector<int32_t> bucketStart_;
 };
 
 } // namespace grell
