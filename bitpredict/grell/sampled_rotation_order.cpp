@@ -35,13 +35,17 @@ int32_t sampleCount(int32_t period)
 }
 
 // Bytes to skip from suffix x so that it and a suffix `apart` bytes after
-// it both stand on ranked offsets: (a - x) mod 1024, with a ranked and
-// a + apart ranked.
+// it (mod 1024) both stand on ranked offsets: the nearest of the ranked
+// pairs that far apart, one offset below 32 and one a multiple of 32, or
+// two multiples of 32.
 int32_t shiftToRanked(int32_t x, int32_t apart)
 {
+    constexpr int32_t kMask = kSpan - 1;
     const int32_t r = apart % kSide;
-    const int32_t a = r ? kSide - r : 0;
-    return (a - x) & (kSpan - 1);
+    if (r == 0) return (kSide - x % kSide) % kSide;
+    const int32_t lowFirst = ((kSide - r) - x) & kMask;
+    const int32_t multipleFirst = (-(apart - r) - x) & kMask;
+    return std::min(lowFirst, multipleFirst);
 }
 
 } // namespace
