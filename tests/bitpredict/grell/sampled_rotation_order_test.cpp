@@ -11,14 +11,6 @@ using namespace grell;
 
 namespace {
 
-std::vector<uint8_t> withSlack(const std::string& s)
-{
-    std::vector<uint8_t> b(s.begin(), s.end());
-    b.resize(s.size() + kBlockSlack);
-    fillSlack(b.data(), int32_t(s.size()));
-    return b;
-}
-
 uint32_t nextRandom(uint32_t& seed)
 {
     seed = seed * 1664525u + 1013904223u;
