@@ -93,11 +93,16 @@ bool SampledRotationOrder::suffixLess(int32_t x, int32_t y) const
     const int32_t skip = shiftToRanked(x, (y - x) & (kSpan - 1));
     const int32_t restX = period_ - x;
     const int32_t restY = period_ - y;
-    const int32_t len = std::min({skip, restX, restY});
-    if (len > 0) {
-        if (block_[x] != block_[y]) return block_[x] < block_[y];
-        if (int c = std::memcmp(block_ + x, block_ + y, size_t(len))) return c < 0;
+    // Most rotations differ within their first eight bytes.
+    if (restX >= 8 && restY >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, block_ + x, 8);
+        std::memcpy(&b, block_ + y, 8);
+        if (a != b) return __builtin_bswap64(a) < __builtin_bswap64(b);
     }
+    const int32_t len = std::min({skip, restX, restY});
+    if (len > 0)
+        if (int c = std::memcmp(block_ + x, block_ + y, size_t(len))) return c < 0;
     // A suffix that ends first is the smaller.
     if (len < skip || restX == skip || restY == skip) return restX < restY;
     return rank_[sampleIndex(x + skip)] < rank_[sampleIndex(y + skip)];
