@@ -48,6 +48,45 @@ int32_t shiftToRanked(int32_t x, int32_t apart)
     return std::min(lowFirst, multipleFirst);
 }
 
+// Buckets up to this size sort their keys beside their items.
+constexpr int32_t kKeyedBucket = 1 << 16;
+
+using KeyedItem = std::pair<uint64_t, int32_t>;
+
+// Puts the items that `each` yields (the same ones, in the same order, on
+// both calls) into `out` in the order of `less`, given `lead`, a key whose
+// order never contradicts `less`: distributed by the key's top two bytes,
+// then each bucket sorted on its own. A bucket that is not too large
+// sorts keys fetched once per item, so most comparisons read no block
+// byte; ties, and larger buckets, compare with `less`.
+template <class Each, class Lead, class Less>
+void sortByLead(Each each, int32_t* out, Lead lead, Less less, std::vector<int32_t>& bucketStart,
+                std::vector<KeyedItem>& keyed)
+{
+    constexpr size_t kBuckets = 65536;
+    bucketStart.assign(kBuckets + 1, 0);
+    each([&](int32_t v) { ++bucketStart[size_t(lead(v) >> 48) + 1]; });
+    for (size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
+    each([&](int32_t v) { out[bucketStart[size_t(lead(v) >> 48)]++] = v; });
+    // Each bucket's start has moved to the next one's.
+    int32_t from = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        const int32_t to = bucketStart[b];
+        const int32_t count = to - from;
+        if (count > kKeyedBucket) {
+            std::sort(out + from, out + to, less);
+        } else if (count > 1) {
+            keyed.resize(size_t(count));
+            for (int32_t k = 0; k < count; ++k) keyed[size_t(k)] = {lead(out[from + k]), out[from + k]};
+            std::sort(keyed.begin(), keyed.end(), [&](const KeyedItem& a, const KeyedItem& b) {
+                return a.first != b.first ? a.first < b.first : less(a.second, b.second);
+            });
+            for (int32_t k = 0; k < count; ++k) out[from + k] = keyed[size_t(k)].second;
+        }
+        from = to;
+    }
+}
+
 } // namespace
 
 SampledRotationOrder::SampledRotationOrder(uint8_t* block, int32_t n, int32_t* scratch, int32_t scratchSize)
@@ -140,22 +179,12 @@ void SampledRotationOrder::prefetch(int32_t i) const
 
 void SampledRotationOrder::sortRange(int32_t begin, int32_t end, int32_t* out) const
 {
-    // Distributed by their first two bytes, then each bucket sorted: most
-    // comparisons are saved, and the distribution reads the run's bytes in
-    // order.
-    constexpr int kBuckets = 65536;
-    bucketStart_.assign(kBuckets + 1, 0);
-    for (int32_t i = begin; i < end; ++i) ++bucketStart_[size_t(leadingBytes(i) >> 48) + 1];
-    for (int b = 0; b < kBuckets; ++b) bucketStart_[size_t(b) + 1] += bucketStart_[size_t(b)];
-    for (int32_t i = begin; i < end; ++i) out[bucketStart_[size_t(leadingBytes(i) >> 48)]++] = i;
-    // Each bucket's start has moved to the next one's.
-    int32_t from = 0;
-    for (int b = 0; b < kBuckets; ++b) {
-        const int32_t to = bucketStart_[size_t(b)];
-        if (to - from > 1)
-            std::sort(out + from, out + to, [this](int32_t i, int32_t j) { return before(i, j); });
-        from = to;
-    }
+    sortByLead(
+        [begin, end](auto&& take) {
+            for (int32_t i = begin; i < end; ++i) take(i);
+        },
+        out, [this](int32_t i) { return leadingBytes(i); },
+        [this](int32_t i, int32_t j) { return before(i, j); }, bucketStart_, keyed_);
 }
 
 // Ranks of the ranked suffixes by prefix doubling: first by their first
@@ -174,12 +203,6 @@ void SampledRotationOrder::buildRanks(int32_t* scratch, int32_t scratchSize)
         own.reset(new int32_t[size_t(count)]);
         sorted = own.get();
     }
-    int32_t k = 0;
-    for (int64_t base = 0; base < period_; base += kSpan)
-        for (int32_t offset = 0; offset < kSpan && base + offset < period_;
-             offset += offset < kSide ? 1 : kSide)
-            sorted[k++] = int32_t(base + offset);
-
     // -1, 0 or 1 by the first 1024 bytes; a suffix that ends within them
     // is smaller than one it is a prefix of.
     auto prefixOrder = [this](int32_t x, int32_t y) {
@@ -190,7 +213,23 @@ void SampledRotationOrder::buildRanks(int32_t* scratch, int32_t scratchSize)
         if (len == kSpan) return 0;
         return restX < restY ? -1 : restX > restY ? 1 : 0;
     };
-    std::sort(sorted, sorted + count, [&](int32_t x, int32_t y) { return prefixOrder(x, y) < 0; });
+    // The first eight bytes, zeros past the end: never against that order.
+    auto lead = [this](int32_t x) {
+        uint64_t v = 0;
+        if (int64_t(x) + 8 <= period_) {
+            std::memcpy(&v, block_ + x, 8);
+            return __builtin_bswap64(v);
+        }
+        for (int32_t k = 0; k < 8; ++k) v = (v << 8) | (x + k < period_ ? block_[x + k] : 0);
+        return v;
+    };
+    auto eachRanked = [this](auto&& take) {
+        for (int64_t base = 0; base < period_; base += kSpan)
+            for (int32_t offset = 0; offset < kSpan && base + offset < period_; offset += offset < kSide ? 1 : kSide)
+                take(int32_t(base + offset));
+    };
+    sortByLead(eachRanked, sorted, lead, [&](int32_t x, int32_t y) { return prefixOrder(x, y) < 0; },
+               bucketStart_, keyed_);
     bool open = false;
     int32_t start = 0;
     for (int32_t t = 0; t < count; ++t) {

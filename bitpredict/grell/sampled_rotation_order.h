@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace grell {
@@ -57,7 +58,9 @@ private:
     int32_t period_;
     int32_t first_;
     std::unique_ptr<int32_t[]> rank_;
+    // Work space of the sorts, reused from run to run.
     mutable std::vector<int32_t> bucketStart_;
+    mutable std::vector<std::pair<uint64_t, int32_t>> keyed_;
 };
 
 } // namespace grell
