@@ -19,6 +19,27 @@ TEST(GrellLarge, SixteenMegabytesOfZerosBothModes)
     }
 }
 
+// Rotations that agree for megabytes without being equal: the slow mode's
+// runs hold buckets too large to sort beside their keys, and its stream
+// must still be the fast mode's.
+TEST(GrellLarge, SparseBlockSlowStreamIsTheFastStream)
+{
+    suite::TempDir dir;
+    std::string data(8 << 20, '\0');
+    for (size_t at = 777; at < data.size(); at += 1 << 20) data[at] = char(1 + (at >> 20));
+    suite::writeFile(dir.file("in"), data);
+    suite::RunOptions o;
+    o.workDir = dir.path();
+    o.args = {"cqm8", "in", "slow"};
+    ASSERT_EQ(suite::runProgram("grell", o).exitCode, 0);
+    o.args = {"cfqm8", "in", "fast"};
+    ASSERT_EQ(suite::runProgram("grell", o).exitCode, 0);
+    ASSERT_TRUE(suite::readFile(dir.file("slow")) == suite::readFile(dir.file("fast")));
+    o.args = {"dq", "slow", "out"};
+    ASSERT_EQ(suite::runProgram("grell", o).exitCode, 0);
+    ASSERT_TRUE(suite::readFile(dir.file("out")) == data);
+}
+
 // Blocks above 16 MiB take the fast inverse's wide path.
 TEST(GrellLarge, BlockAboveSixteenMegabytesFastMode)
 {
