@@ -1,7 +1,6 @@
 #include "bitpredict/grell/block_codec.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "bitpredict/grell/grell_failure.h"
 #include "bitpredict/grell/inverse_transform.h"
