@@ -5,6 +5,7 @@
 #include "bitpredict/grell/grell_failure.h"
 #include "bitpredict/grell/inverse_transform.h"
 #include "bitpredict/grell/rotation_order.h"
+#include "bitpredict/grell/rotation_tournament.h"
 #include "bitpredict/grell/run_file.h"
 #include "bitpredict/grell/sampled_rotation_order.h"
 
@@ -77,43 +78,6 @@ void compressFast(GrellSession& s, Coder& coder, int32_t n)
     }
 }
 
-// Picks the run whose head comes first, as a tournament over the sixteen
-// heads: after a pick only the picked run's path to the top is replayed,
-// four comparisons instead of fifteen. Each head keeps its rotation's
-// first eight bytes, which decide most comparisons without touching the
-// block. A tie keeps the earlier run.
-class RunTournament {
-public:
-    RunTournament(const SampledRotationOrder& order, const int32_t* head) : order_(order), head_(head)
-    {
-        for (int r = 0; r < kRunCount; ++r) lead_[r] = leadOf(head_[r]);
-        for (int node = kRunCount - 1; node >= 1; --node) replay(node);
-    }
-    int pick() const { return winner_[1]; }
-    // The head of `run` has changed.
-    void update(int run)
-    {
-        lead_[run] = leadOf(head_[run]);
-        for (int node = (run + kRunCount) / 2; node >= 1; node /= 2) replay(node);
-    }
-
-private:
-    uint64_t leadOf(int32_t head) const { return head < 0 ? UINT64_MAX : order_.leadingBytes(head); }
-    int entrant(int node) const { return node >= kRunCount ? node - kRunCount : winner_[node]; }
-    void replay(int node)
-    {
-        const int left = entrant(2 * node), right = entrant(2 * node + 1);
-        const bool rightFirst = lead_[right] != lead_[left] ? lead_[right] < lead_[left]
-                                                            : order_.before(head_[right], head_[left]);
-        winner_[node] = rightFirst ? right : left;
-    }
-
-    const SampledRotationOrder& order_;
-    const int32_t* head_;
-    uint64_t lead_[kRunCount];
-    int winner_[kRunCount];
-};
-
 // Each run's positions are sorted on their own in the index array and go
 // to disk; the merge reads them back. Rotations compare through a sampled
 // rank, so what grows with the block besides its bytes is one run's
@@ -125,7 +89,6 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
 
     int32_t* index = s.index.data();
     const SampledRotationOrder order(s.block.data(), n, index, s.index.size());
-    auto before = [&order](int32_t i, int32_t j) { return order.before(i, j); };
     const int32_t runLength = (n - 1) / 16 + 1;
     RunFile runs[kRunCount];
     int32_t runStart[kRunCount + 1];
@@ -141,9 +104,9 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
             fprintf(s.progress, "sorting      %10d to %10d  \r", int32_t(total + uint32_t(begin)),
                     int32_t(total + uint32_t(end)));
         runs[r].create();
-        order.sortRange(begin, end, index);
-        primary += int32_t(std::lower_bound(index, index + (end - begin), 0, before) - index);
-        runs[r].writePositions(index, end - begin);
+        RunFile& run = runs[r];
+        primary += order.sortRange(begin, end, index,
+                                   [&run](const int32_t* sorted, int32_t count) { run.writePositions(sorted, count); });
     }
     encode32(coder, uint32_t(n));
     encode32(coder, uint32_t(primary));
@@ -159,7 +122,7 @@ void compressSlow(GrellSession& s, Coder& coder, int32_t n)
         ahead[r] = runs[r].read_le32();
         if (ahead[r] >= 0) order.prefetch(ahead[r]);
     }
-    RunTournament tournament(order, head);
+    RotationTournament<kRunCount> tournament(order, head);
     for (int32_t k = 0; k < n; ++k) {
         const int pick = tournament.pick();
         const int32_t at = head[pick];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bitpredict/grell/rotation_order.h"
+#include "bitpredict/grell/rotation_tournament.h"
 
 namespace grell {
 namespace {
@@ -56,12 +57,14 @@ using KeyedItem = std::pair<uint64_t, int32_t>;
 // Puts the items that `each` yields (the same ones, in the same order, on
 // both calls) into `out` in the order of `less`, given `lead`, a key whose
 // order never contradicts `less`: distributed by the key's top two bytes,
-// then each bucket sorted on its own. A bucket that is not too large
-// sorts keys fetched once per item, so most comparisons read no block
-// byte; ties, and larger buckets, compare with `less`.
-template <class Each, class Lead, class Less>
+// then each bucket sorted on its own, in order. A bucket that is not too
+// large sorts keys fetched once per item, so most comparisons read no
+// block byte (ties compare with `less`), and is then handed to
+// `sorted`; a larger one is handed unsorted to `large`. Both are called
+// with the items, their count and the bucket's key.
+template <class Each, class Lead, class Less, class Large, class Sorted>
 void sortByLead(Each each, int32_t* out, Lead lead, Less less, std::vector<int32_t>& bucketStart,
-                std::vector<KeyedItem>& keyed)
+                std::vector<KeyedItem>& keyed, Large large, Sorted sorted)
 {
     constexpr size_t kBuckets = 65536;
     bucketStart.assign(kBuckets + 1, 0);
@@ -74,14 +77,17 @@ void sortByLead(Each each, int32_t* out, Lead lead, Less less, std::vector<int32
         const int32_t to = bucketStart[b];
         const int32_t count = to - from;
         if (count > kKeyedBucket) {
-            std::sort(out + from, out + to, less);
-        } else if (count > 1) {
-            keyed.resize(size_t(count));
-            for (int32_t k = 0; k < count; ++k) keyed[size_t(k)] = {lead(out[from + k]), out[from + k]};
-            std::sort(keyed.begin(), keyed.end(), [&](const KeyedItem& a, const KeyedItem& b) {
-                return a.first != b.first ? a.first < b.first : less(a.second, b.second);
-            });
-            for (int32_t k = 0; k < count; ++k) out[from + k] = keyed[size_t(k)].second;
+            large(out + from, count, b);
+        } else if (count > 0) {
+            if (count > 1) {
+                keyed.resize(size_t(count));
+                for (int32_t k = 0; k < count; ++k) keyed[size_t(k)] = {lead(out[from + k]), out[from + k]};
+                std::sort(keyed.begin(), keyed.end(), [&](const KeyedItem& a, const KeyedItem& b) {
+                    return a.first != b.first ? a.first < b.first : less(a.second, b.second);
+                });
+                for (int32_t k = 0; k < count; ++k) out[from + k] = keyed[size_t(k)].second;
+            }
+            sorted(out + from, count, b);
         }
         from = to;
     }
@@ -177,14 +183,83 @@ void SampledRotationOrder::prefetch(int32_t i) const
     if (int64_t(x) + 8 <= period_) __builtin_prefetch(block_ + x + 7);
 }
 
-void SampledRotationOrder::sortRange(int32_t begin, int32_t end, int32_t* out) const
+int32_t SampledRotationOrder::sortRange(int32_t begin, int32_t end, int32_t* work, const Emit& emit) const
 {
+    auto less = [this](int32_t i, int32_t j) { return before(i, j); };
+    const size_t zeroBucket = size_t(leadingBytes(0) >> 48);
+    int32_t beforeZero = 0;
+    auto sorted = [&](const int32_t* items, int32_t count, size_t bucket) {
+        if (bucket < zeroBucket) beforeZero += count;
+        if (bucket == zeroBucket) beforeZero += int32_t(std::lower_bound(items, items + count, 0, less) - items);
+        emit(items, count);
+    };
+    auto large = [&](int32_t* items, int32_t count, size_t bucket) {
+        if (bucket < zeroBucket) beforeZero += count;
+        beforeZero += mergeLargeBucket(items, count, bucket == zeroBucket, emit);
+    };
     sortByLead(
         [begin, end](auto&& take) {
             for (int32_t i = begin; i < end; ++i) take(i);
         },
-        out, [this](int32_t i) { return leadingBytes(i); },
-        [this](int32_t i, int32_t j) { return before(i, j); }, bucketStart_, keyed_);
+        work, [this](int32_t i) { return leadingBytes(i); }, less, bucketStart_, keyed_, large, sorted);
+    return beforeZero;
+}
+
+// A bucket too large to sort beside its keys is mostly rotations that
+// agree far beyond their first eight bytes, such as long runs of one
+// value. Positions whose rotations start at the same offset modulo 32
+// reach ranked ones together within 32 bytes, so each such class sorts
+// cheaply on its own; the 32 classes are then merged, handed out a piece
+// at a time. Returns how many come before position 0 if `countBeforeZero`.
+int32_t SampledRotationOrder::mergeLargeBucket(int32_t* items, int32_t count, bool countBeforeZero,
+                                               const Emit& emit) const
+{
+    auto classOf = [this](int32_t i) { return shiftOf(i) % kSide; };
+    int32_t classStart[kSide + 1] = {};
+    for (int32_t k = 0; k < count; ++k) ++classStart[classOf(items[k]) + 1];
+    for (int c = 0; c < kSide; ++c) classStart[c + 1] += classStart[c];
+    // In place: each item is swapped along until it lands in its class.
+    int32_t fill[kSide];
+    std::copy(classStart, classStart + kSide, fill);
+    for (int c = 0; c < kSide; ++c) {
+        while (fill[c] < classStart[c + 1]) {
+            int32_t v = items[fill[c]];
+            for (int d = classOf(v); d != c; d = classOf(v)) std::swap(v, items[fill[d]++]);
+            items[fill[c]++] = v;
+        }
+    }
+    auto less = [this](int32_t i, int32_t j) { return before(i, j); };
+    for (int c = 0; c < kSide; ++c) std::sort(items + classStart[c], items + classStart[c + 1], less);
+
+    int32_t head[kSide];
+    int32_t next[kSide];
+    for (int c = 0; c < kSide; ++c) {
+        next[c] = classStart[c];
+        head[c] = next[c] < classStart[c + 1] ? items[next[c]++] : -1;
+    }
+    RotationTournament<kSide> tournament(*this, head);
+    int32_t piece[4096];
+    int32_t used = 0;
+    int32_t beforeZero = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int c = tournament.pick();
+        const int32_t v = head[c];
+        if (countBeforeZero) {
+            if (before(v, 0))
+                ++beforeZero;
+            else
+                countBeforeZero = false;
+        }
+        piece[used++] = v;
+        if (used == int32_t(sizeof piece / sizeof piece[0])) {
+            emit(piece, used);
+            used = 0;
+        }
+        head[c] = next[c] < classStart[c + 1] ? items[next[c]++] : -1;
+        tournament.update(c);
+    }
+    if (used > 0) emit(piece, used);
+    return beforeZero;
 }
 
 // Ranks of the ranked suffixes by prefix doubling: first by their first
@@ -228,8 +303,11 @@ void SampledRotationOrder::buildRanks(int32_t* scratch, int32_t scratchSize)
             for (int32_t offset = 0; offset < kSpan && base + offset < period_; offset += offset < kSide ? 1 : kSide)
                 take(int32_t(base + offset));
     };
-    sortByLead(eachRanked, sorted, lead, [&](int32_t x, int32_t y) { return prefixOrder(x, y) < 0; },
-               bucketStart_, keyed_);
+    auto prefixLess = [&](int32_t x, int32_t y) { return prefixOrder(x, y) < 0; };
+    sortByLead(
+        eachRanked, sorted, lead, prefixLess, bucketStart_, keyed_,
+        [&](int32_t* items, int32_t n, size_t) { std::sort(items, items + n, prefixLess); },
+        [](const int32_t*, int32_t, size_t) {});
     bool open = false;
     int32_t start = 0;
     for (int32_t t = 0; t < count; ++t) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,8 +30,13 @@ public:
     // an equal one at a lower position. -1 comes after every position.
     bool before(int32_t i, int32_t j) const;
 
-    // Positions begin..end-1 in that order, written to `out`.
-    void sortRange(int32_t begin, int32_t end, int32_t* out) const;
+    // Receives sorted positions, a piece at a time.
+    using Emit = std::function<void(const int32_t* positions, int32_t count)>;
+
+    // Sorts positions begin..end-1 into that order with `work` (end - begin
+    // entries) and hands them to `emit` in order. Returns how many of them
+    // come before position 0.
+    int32_t sortRange(int32_t begin, int32_t end, int32_t* work, const Emit& emit) const;
 
     // The first eight bytes of the rotation of position i, the first the
     // most significant, so that a smaller value means a smaller rotation.
@@ -49,6 +55,7 @@ private:
     // Order of two different suffixes of the turned cycle, which is the
     // order of the rotations that start there.
     bool suffixLess(int32_t x, int32_t y) const;
+    int32_t mergeLargeBucket(int32_t* items, int32_t count, bool countBeforeZero, const Emit& emit) const;
     void buildRanks(int32_t* scratch, int32_t scratchSize);
     bool refineRanks(int32_t* sorted, int32_t count, int64_t depth);
     void turnBack();

@@ -49,6 +49,12 @@ std::vector<std::string> sampledBlocks()
         padded += std::string(size_t(run), '\0');
     }
     blocks.push_back(padded);
+    // Runs of over 65536 positions that share their first bytes: zeros
+    // with a byte set now and then, and a long stretch of one short cycle.
+    std::string sparse(2 << 20, '\0');
+    for (size_t at = 5; at < sparse.size(); at += 300007) sparse[at] = char(1 + at % 7);
+    for (size_t at = 1 << 20; at < (3 << 19); ++at) sparse[at] = "abc"[at % 3];
+    blocks.push_back(sparse);
     for (size_t n : {1023, 1024, 1025, 2049, 5000})
         blocks.push_back(randomBytes(n, 2, uint32_t(n)));
     blocks.push_back(randomBytes(20000, 256, 3));
@@ -98,9 +104,17 @@ TEST(SampledRotationOrder, EachRunInTheWholeBlocksOrder)
                 std::vector<int32_t> expected;
                 for (int32_t pos : whole)
                     if (pos >= begin && pos < end) expected.push_back(pos);
-                std::vector<int32_t> run(expected.size());
-                order.sortRange(begin, end, run.data());
+                std::vector<int32_t> work(expected.size()), run;
+                const int32_t beforeZero = order.sortRange(begin, end, work.data(), [&run](const int32_t* p, int32_t count) {
+                    run.insert(run.end(), p, p + count);
+                });
                 ASSERT_EQ(run, expected) << "block of " << n << " bytes, run from " << begin;
+                int32_t smaller = 0;
+                for (int32_t pos : whole) {
+                    if (pos == 0) break;
+                    smaller += pos >= begin && pos < end && order.before(pos, 0);
+                }
+                ASSERT_EQ(beforeZero, smaller) << "block of " << n << " bytes, run from " << begin;
             }
             for (int32_t k = 0; k + 1 < n; ++k) {
                 ASSERT_TRUE(order.before(whole[size_t(k)], whole[size_t(k) + 1])) << n << " at " << k;
