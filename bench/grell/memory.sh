@@ -20,6 +20,7 @@ sizes=${4:-32 256}
 mkdir -p "$corpus"
 work=$(mktemp -d "${TMPDIR:-/tmp}/grell-memory-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
 
 for mb in $sizes; do
     f=$corpus/binary-$mb.bin
