@@ -1,12 +1,13 @@
 #include "bitpredict/grell/block_codec.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "bitpredict/grell/grell_failure.h"
 #include "bitpredict/grell/inverse_transform.h"
 #include "bitpredict/grell/rotation_order.h"
+#include "bitpredict/grell/rotation_tournament.h"
 #include "bitpredict/grell/run_file.h"
+#include "bitpredict/grell/sampled_rotation_order.h"
 
 namespace grell {
 namespace {
@@ -59,11 +60,6 @@ int32_t decodeHeaderField(const GrellSession& s, Coder& coder, const bitpredict:
     return int32_t(v);
 }
 
-std::unique_ptr<int32_t[]> positions(int32_t n)
-{
-    return std::unique_ptr<int32_t[]>(new int32_t[size_t(n)]);
-}
-
 void compressFast(GrellSession& s, Coder& coder, int32_t n)
 {
     const uint8_t* B = s.block.data();
@@ -82,55 +78,71 @@ void compressFast(GrellSession& s, Coder& coder, int32_t n)
     }
 }
 
-// The sixteen runs go to disk and are read back for coding. The whole
-// block is sorted once, so each run is the sorted order filtered to the
-// run's positions and the merge's pick at every step is known: the run
-// holding the next position in order, whose head must be that position.
-// Linear whatever the data, and a run file that reads back wrong is caught.
+// Each run's positions are sorted on their own in the index array and go
+// to disk; the merge reads them back. Rotations compare through a sampled
+// rank, so what grows with the block besides its bytes is one run's
+// positions and the sample's ranks.
 void compressSlow(GrellSession& s, Coder& coder, int32_t n)
 {
-    const uint8_t* B = s.block.data();
     const uint32_t total = s.total;
     if (!s.quiet) fprintf(s.progress, "writing header at %10d          \r", int32_t(total));
 
-    std::unique_ptr<int32_t[]> order = positions(n);
-    sortRotations(s.block.data(), n, order.get());
-    const int32_t primary = int32_t(std::find(order.get(), order.get() + n, 0) - order.get());
+    int32_t* index = s.index.data();
+    const SampledRotationOrder order(s.block.data(), n, index, s.index.size());
+    const int32_t runLength = (n - 1) / 16 + 1;
+    RunFile runs[kRunCount];
+    int32_t runStart[kRunCount + 1];
+    // The primary index counts the positions whose rotation is smaller
+    // than position 0's, run by run while each is sorted in memory.
+    int32_t primary = 0;
+    runStart[0] = 0;
+    for (int r = 0; r < kRunCount; ++r) {
+        const int32_t begin = runStart[r];
+        const int32_t end = int32_t(std::min<int64_t>(n, int64_t(begin) + runLength));
+        runStart[r + 1] = end;
+        if (!s.quiet)
+            fprintf(s.progress, "sorting      %10d to %10d  \r", int32_t(total + uint32_t(begin)),
+                    int32_t(total + uint32_t(end)));
+        runs[r].create();
+        RunFile& run = runs[r];
+        primary += order.sortRange(begin, end, index,
+                                   [&run](const int32_t* sorted, int32_t count) { run.writePositions(sorted, count); });
+    }
     encode32(coder, uint32_t(n));
     encode32(coder, uint32_t(primary));
 
-    const int32_t runLength = (n - 1) / 16 + 1;
-    RunFile runs[kRunCount];
-    int32_t* index = s.index.data();
-    int32_t runStart = 0;
-    for (int r = 0; r < kRunCount; ++r) {
-        const int32_t runEnd = std::min<int64_t>(n, int64_t(runStart) + runLength);
-        if (!s.quiet)
-            fprintf(s.progress, "sorting      %10d to %10d  \r", int32_t(total + uint32_t(runStart)),
-                    int32_t(total + uint32_t(runEnd)));
-        runs[r].create();
-        int32_t count = 0;
-        for (int32_t k = 0; k < n; ++k)
-            if (order[k] >= runStart && order[k] < runEnd) index[count++] = order[k];
-        runs[r].writePositions(index, count);
-        runStart = runEnd;
-    }
-
     if (!s.quiet) fprintf(s.progress, "merging      %10d to %10d  \r", int32_t(total), int32_t(total + uint32_t(n)));
+    // Each run is read one position ahead, so that the block's bytes for
+    // its next head are on their way while other runs are picked.
     int32_t head[kRunCount];
+    int32_t ahead[kRunCount];
     for (int r = 0; r < kRunCount; ++r) {
         runs[r].rewind();
         head[r] = runs[r].read_le32();
+        ahead[r] = runs[r].read_le32();
+        if (ahead[r] >= 0) order.prefetch(ahead[r]);
     }
+    RotationTournament<kRunCount> tournament(order, head);
     for (int32_t k = 0; k < n; ++k) {
-        const int pick = order[k] / runLength;
-        if (head[pick] != order[k]) throw RunFile::readFailure();
-        coder.encode(B[head[pick]]);
+        const int pick = tournament.pick();
+        const int32_t at = head[pick];
+        // A run that reads back short or out of its range would code a
+        // wrong block.
+        if (at < runStart[pick] || at >= runStart[pick + 1]) throw RunFile::readFailure();
+        coder.encode(order.byteAt(at));
         if (!s.quiet && k != 0 && k % 65536 == 0)
             fprintf(s.progress, "compressed  %10d of %10d  \r", int32_t(total + uint32_t(k)), int32_t(total + uint32_t(n)));
-        head[pick] = runs[pick].read_le32();
+        head[pick] = ahead[pick];
+        if (ahead[pick] >= 0) {
+            ahead[pick] = runs[pick].read_le32();
+            if (ahead[pick] >= 0) order.prefetch(ahead[pick]);
+        }
+        tournament.update(pick);
     }
-    for (RunFile& run : runs) run.checkReads();
+    for (int r = 0; r < kRunCount; ++r) {
+        if (head[r] != -1) throw RunFile::readFailure();
+        runs[r].checkReads();
+    }
 }
 
 } // namespace

@@ -14,6 +14,27 @@ void fillSlack(uint8_t* block, int32_t n)
     for (int32_t k = 0; k < kBlockSlack; ++k) block[n + k] = block[k];
 }
 
+// Linear: each mismatch moves one candidate past the other.
+int32_t smallestShift(const uint8_t* s, int32_t m)
+{
+    int64_t i = 0, j = 1, k = 0;
+    auto at = [&](int64_t x) { return s[x >= m ? x - m : x]; };
+    while (i < m && j < m && k < m) {
+        const uint8_t a = at(i + k), b = at(j + k);
+        if (a == b) {
+            ++k;
+            continue;
+        }
+        if (a > b)
+            i += k + 1;
+        else
+            j += k + 1;
+        if (i == j) ++j;
+        k = 0;
+    }
+    return int32_t(std::min(i, j));
+}
+
 namespace {
 
 // Compares `len` bytes; negative, zero or positive like memcmp.
@@ -44,47 +65,38 @@ bool rotation_less(const uint8_t* B, int32_t n, int32_t i, int32_t j)
 
 namespace {
 
-// Length of the shortest cycle the block repeats exactly (n if none), from
-// the prefix function; `work` holds n entries.
-int32_t primitivePeriod(const uint8_t* s, int32_t n, int32_t* work)
+// True when the block is its first d bytes repeated (d divides n).
+bool repeats(const uint8_t* s, int32_t n, int32_t d)
 {
-    work[0] = 0;
-    for (int32_t i = 1; i < n; ++i) {
-        int32_t k = work[i - 1];
-        while (k > 0 && s[i] != s[k]) k = work[k - 1];
-        if (s[i] == s[k]) ++k;
-        work[i] = k;
-    }
-    const int32_t p = n - work[n - 1];
-    return n % p == 0 ? p : n;
+    return std::memcmp(s, s + d, size_t(n - d)) == 0;
 }
+
+} // namespace
+
+int32_t primitivePeriod(const uint8_t* s, int32_t n)
+{
+    // The cycle lengths the block repeats are the multiples of the shortest
+    // one that divide n, so taking prime factors out of n while the block
+    // still repeats lands on it. A check stops at the first difference,
+    // and there are at most 31 checks that can succeed.
+    int32_t p = n;
+    int32_t rest = n;
+    for (int32_t q = 2; int64_t(q) * q <= rest; ++q) {
+        if (rest % q != 0) continue;
+        while (rest % q == 0) rest /= q;
+        while (p % q == 0 && repeats(s, n, p / q)) p /= q;
+    }
+    if (rest > 1)
+        while (p % rest == 0 && repeats(s, n, p / rest)) p /= rest;
+    return p;
+}
+
+namespace {
 
 template <class T>
 std::unique_ptr<T[]> workArray(int32_t n)
 {
     return std::unique_ptr<T[]>(new T[size_t(n)]);
-}
-
-// Start of the smallest cyclic shift of s[0..m), which is unique when s
-// is primitive. Linear: each mismatch moves one candidate past the other.
-int32_t smallestShift(const uint8_t* s, int32_t m)
-{
-    int64_t i = 0, j = 1, k = 0;
-    auto at = [&](int64_t x) { return s[x >= m ? x - m : x]; };
-    while (i < m && j < m && k < m) {
-        const uint8_t a = at(i + k), b = at(j + k);
-        if (a == b) {
-            ++k;
-            continue;
-        }
-        if (a > b)
-            i += k + 1;
-        else
-            j += k + 1;
-        if (i == j) ++j;
-        k = 0;
-    }
-    return int32_t(std::min(i, j));
 }
 
 // Starts of the cyclic shifts of s[0..m) in sorted order. All shifts must
@@ -124,7 +136,7 @@ void sortRotations(uint8_t* block, int32_t n, int32_t* order)
     if (n <= 0) return;
     // A block that repeats a shorter cycle has equal rotations; sorting the
     // cycle alone and expanding keeps them in ascending position order.
-    const int32_t p = primitivePeriod(block, n, order);
+    const int32_t p = primitivePeriod(block, n);
     std::unique_ptr<int32_t[]> cycleOrder;
     int32_t* sa = order;
     if (p < n) {

@@ -16,6 +16,14 @@ void fillSlack(uint8_t* block, int32_t n);
 // a negative i is never smaller, a negative j is larger than any position.
 bool rotation_less(const uint8_t* block, int32_t n, int32_t i, int32_t j);
 
+// Length of the shortest cycle the block's n bytes repeat exactly (n if
+// none). Needs no work memory.
+int32_t primitivePeriod(const uint8_t* block, int32_t n);
+
+// Start of the smallest cyclic shift of s[0..m), which is unique when s
+// repeats no shorter cycle.
+int32_t smallestShift(const uint8_t* s, int32_t m);
+
 // All positions 0..n-1 in rotation order, equal rotations in ascending
 // position order, written to `order` (n entries). Worst case O(n log n)
 // whatever the data, unlike a comparison sort, which is quadratic on long

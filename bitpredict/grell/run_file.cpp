@@ -28,6 +28,7 @@ void RunFile::writePositions(const int32_t* positions, int32_t count)
     size_t used = 0;
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t v = uint32_t(positions[k]);
+        written_ = digest(written_, v);
         chunk[used++] = uint8_t(v);
         chunk[used++] = uint8_t(v >> 8);
         chunk[used++] = uint8_t(v >> 16);
@@ -53,12 +54,14 @@ int32_t RunFile::read_le32()
         v |= uint32_t(c & 255) << shift;
         if (c == EOF) return -1;
     }
+    read_ = digest(read_, v);
     return int32_t(v);
 }
 
 void RunFile::checkReads() const
 {
     if (ferror(file_)) throw systemFailure("temporary run file");
+    if (read_ != written_) throw readFailure();
 }
 
 } // namespace grell

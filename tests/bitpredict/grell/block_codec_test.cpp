@@ -122,6 +122,55 @@ TEST(BlockCodec, FastAndSlowStoreWhatTheDefinitionStores)
     }
 }
 
+// The slow mode sorts its sixteen runs apart and merges them; the fast one
+// sorts the whole block at once. Inputs with long repeats, runs that end
+// mid-block or are empty, and several blocks.
+TEST(BlockCodec, SlowStreamIsTheFastStream)
+{
+    uint32_t seed = 4242;
+    auto random = [&seed](size_t size, uint32_t alphabet) {
+        std::string s;
+        for (size_t i = 0; i < size; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            s += char((seed >> 24) % alphabet);
+        }
+        return s;
+    };
+    std::string padded; // code-like bytes between zero runs of up to 6 KB
+    for (size_t run = 1; padded.size() < 300000; run = run * 7 % 6007) padded += random(300, 256) + std::string(run, '\0');
+    std::string repeats; // one unit over and over, a byte changed now and then
+    const std::string unit = random(5000, 256);
+    while (repeats.size() < 250000) repeats += unit;
+    for (size_t at = 1234; at < repeats.size(); at += 37000) repeats[at] ^= 0x40;
+    std::string cycle7, cycle1300;
+    const std::string seven = random(7, 4), long1300 = random(1300, 3);
+    while (cycle7.size() < 70000) cycle7 += seven;
+    while (cycle1300.size() < 130000) cycle1300 += long1300;
+    const struct {
+        const char* name;
+        std::string data;
+        int32_t blockSize;
+    } cases[] = {
+        {"padded, one block", padded, 1 << 20},
+        {"padded, blocks of 64 KiB", padded, 65536},
+        {"padded, blocks not a multiple of 16", padded, 100003},
+        {"repeats, one block", repeats, 1 << 20},
+        {"repeats, blocks cut inside the unit", repeats, 77777},
+        {"cycle of 7, one block", cycle7, 1 << 20},
+        {"cycle of 7, blocks of 7000", cycle7, 7000},
+        {"cycle of 1300, one block", cycle1300, 1 << 20},
+        {"cycle of 1300, blocks of 65000", cycle1300, 65000},
+        {"seventeen-byte blocks: runs of two, the last seven empty", padded.substr(0, 3000), 17},
+        {"fifteen-byte blocks: the last run empty", repeats.substr(0, 3000), 15},
+        {"random with a short last block", random(50000, 256), 16 * 1000 + 1},
+    };
+    for (const auto& c : cases) {
+        const std::string fast = compress(c.data, c.blockSize, true);
+        ASSERT_EQ(compress(c.data, c.blockSize, false), fast) << c.name;
+        ASSERT_EQ(decompress(fast, false), c.data) << c.name;
+    }
+}
+
 TEST(BlockCodec, EmptyInputIsTheEndMarkerAndFlushByte)
 {
     const std::string coded = compress("", 100, false);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "bitpredict/grell/rotation_order.h"
+
 // Blocks that stress the rotation order: random, periodic, one repeated
 // value, all 255, shorter than the slack, and near-periodic ones.
 inline std::vector<std::string> tricky_blocks()
@@ -33,4 +35,13 @@ inline std::vector<std::string> tricky_blocks()
         blocks.push_back(b.substr(0, size_t(period) * (700 / size_t(period)))); // exactly periodic
     }
     return blocks;
+}
+
+// The block's bytes followed by the slack the rotation order reads.
+inline std::vector<uint8_t> withSlack(const std::string& s)
+{
+    std::vector<uint8_t> b(s.begin(), s.end());
+    b.resize(s.size() + grell::kBlockSlack);
+    grell::fillSlack(b.data(), int32_t(s.size()));
+    return b;
 }

@@ -41,6 +41,18 @@ struct Sample {
     std::string data;
 };
 
+// Random stretches repeated with a byte changed now and then: rotations
+// that agree for thousands of bytes.
+std::string nearRepeats(size_t size)
+{
+    const std::string unit = suite::pseudoRandomBytes(4000, 3);
+    std::string s;
+    while (s.size() < size) s += unit;
+    s.resize(size);
+    for (size_t at = 999; at < size; at += 15000) s[at] = char(s[at] ^ 1);
+    return s;
+}
+
 std::vector<Sample> samples()
 {
     return {
@@ -51,6 +63,7 @@ std::vector<Sample> samples()
         {"binary", binaryFixture()},
         {"periodic", periodic(50000)},
         {"zeros", std::string(70000, '\0')},
+        {"near repeats", nearRepeats(90000)},
     };
 }
 
@@ -101,13 +114,14 @@ TEST(GrellRoundTrip, EverySampleBothModesByteForByte)
     for (const Sample& s : samples()) {
         suite::writeFile(dir.file("in"), s.data);
         std::string slowCoded;
-        for (const char* word : {"cq", "cfq", "cqk4", "cfqk4", "cqb1000"}) {
+        // Each slow word is followed by its fast twin, which must write the
+        // very same stream.
+        for (const char* word : {"cq", "cfq", "cqk4", "cfqk4", "cqb1000", "cfqb1000"}) {
             ASSERT_EQ(runGrell(dir, {word, "in", "coded"}).exitCode, 0) << s.name << " " << word;
             const std::string coded = suite::readFile(dir.file("coded"));
-            if (std::string(word) == "cq") slowCoded = coded;
-            if (std::string(word) == "cfq") {
-                EXPECT_EQ(coded, slowCoded) << s.name << ": modes differ";
-            }
+            if (word[1] != 'f') slowCoded = coded;
+            else
+                EXPECT_EQ(coded, slowCoded) << s.name << " " << word << ": modes differ";
             for (const char* back : {"dq", "dfq"}) {
                 ASSERT_EQ(runGrell(dir, {back, "coded", "out"}).exitCode, 0) << s.name << " " << word << " " << back;
                 ASSERT_EQ(suite::readFile(dir.file("out")), s.data) << s.name << " " << word << " " << back;

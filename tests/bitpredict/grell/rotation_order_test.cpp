@@ -11,14 +11,6 @@ using namespace grell;
 
 namespace {
 
-std::vector<uint8_t> withSlack(const std::string& s)
-{
-    std::vector<uint8_t> b(s.begin(), s.end());
-    b.resize(s.size() + kBlockSlack);
-    fillSlack(b.data(), int32_t(s.size()));
-    return b;
-}
-
 // The plain definition: a stable comparison sort with the block's own
 // comparator, fine for the small blocks of these tests.
 std::vector<int32_t> referenceOrder(const std::vector<uint8_t>& b, int32_t n)
