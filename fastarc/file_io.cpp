@@ -300,21 +300,16 @@ bool is_source_file(int dir_fd, const std::string& name)
 
 uint64_t source_size()
 {
-    const SourceStamp stamp = source_stamp();
-    return stamp.regular ? stamp.size : UINT64_MAX;
+    const platform::FileIdentity identity = source_identity();
+    return identity.regular ? static_cast<uint64_t>(identity.size) : UINT64_MAX;
 }
 
-SourceStamp source_stamp()
+platform::FileIdentity source_identity()
 {
-    struct stat st {};
-    SourceStamp stamp;
-    if (source_fd < 0 || fstat(source_fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return stamp;
-    stamp.regular = true;
-    stamp.size = static_cast<uint64_t>(st.st_size);
-    stamp.modified_seconds = st.st_mtim.tv_sec;
-    stamp.modified_nanoseconds = st.st_mtim.tv_nsec;
-    return stamp;
+    platform::FileIdentity identity;
+    if (source_fd < 0 || !platform::identifyDescriptor(source_fd, identity) || !identity.regular)
+        return {};
+    return identity;
 }
 
 uint64_t source_offset()

@@ -6,6 +6,8 @@
 // of 64 KiB blocks from 64 KiB aligned buffers, and the layer keeps the
 // surplus itself. Not locked: the pipeline calls it under its own mutexes.
 
+#include "platform/file_identity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,17 +29,10 @@ void aclose_read();
 bool is_source_file(int dir_fd, const std::string& name);
 // Size of a source that is a regular file; UINT64_MAX for anything else.
 uint64_t source_size();
-// What tells whether a source file changed while it was read: its size
-// and last change, taken from the open file (a source that is not a
-// regular file has none and never compares as changed).
-struct SourceStamp {
-    bool regular = false;
-    uint64_t size = 0;
-    int64_t modified_seconds = 0;
-    int64_t modified_nanoseconds = 0;
-    bool operator==(const SourceStamp&) const = default;
-};
-SourceStamp source_stamp();
+// What tells whether a source file changed while it was read: its
+// identity, size and last change, taken from the open file (a source that
+// is not a regular file has none and never compares as changed).
+platform::FileIdentity source_identity();
 // Where reading the source begins: 0 for a file opened here, but standard
 // input may be a file that its caller has read from already.
 uint64_t source_offset();

@@ -240,9 +240,10 @@ int compress_workers_needed()
 // and the run says so and fails.
 void compress_open_source(const std::string& path, const std::string& name)
 {
-    const SourceStamp before = source_stamp();
+    const platform::FileIdentity before = source_identity();
+    const uint64_t size = before.regular ? static_cast<uint64_t>(before.size) : 0;
     const uint64_t start = source_offset();
-    const uint64_t expected = before.size - (start < before.size ? start : before.size);
+    const uint64_t expected = size - (start < size ? start : size);
     print_msg(2, "%s    %s\n", kClearLine, name.c_str());
     show_progress("c", true);
     write_entry_record(kTagFile, name);
@@ -252,7 +253,7 @@ void compress_open_source(const std::string& path, const std::string& name)
     file_offset = 0;
     run_workers(compress_worker, compress_workers_needed());
     write_end_record();
-    const SourceStamp after = source_stamp();
+    const platform::FileIdentity after = source_identity();
     aclose_read();
     if (before.regular && (after != before || file_offset != expected)) {
         print_msg(4, "%s%s: Source file '%s' changed while being read\n", kClearLine, "tarvik", path.c_str());

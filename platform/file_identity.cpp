@@ -15,6 +15,7 @@ FileIdentity identityOf(const struct stat& st)
     id.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     id.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
     id.folder = S_ISDIR(st.st_mode);
+    id.regular = S_ISREG(st.st_mode);
     return id;
 }
 
@@ -22,8 +23,13 @@ FileIdentity identityOf(const struct stat& st)
 
 bool identifyOpenFile(FILE* file, FileIdentity& identity)
 {
+    return identifyDescriptor(fileno(file), identity);
+}
+
+bool identifyDescriptor(int fd, FileIdentity& identity)
+{
     struct stat st {};
-    if (fstat(fileno(file), &st) != 0)
+    if (fstat(fd, &st) != 0)
         return false;
     identity = identityOf(st);
     return true;

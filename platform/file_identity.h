@@ -17,12 +17,14 @@ struct FileIdentity {
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanoseconds = 0;
     bool folder = false;
+    bool regular = false;
 
     bool operator==(const FileIdentity&) const = default;
 };
 
 // Of an open file. False, errno set, when it cannot be had.
 bool identifyOpenFile(FILE* file, FileIdentity& identity);
+bool identifyDescriptor(int fd, FileIdentity& identity);
 
 // Of the file a path leads to (a link is followed, as an open follows it).
 bool identifyPath(const std::string& path, FileIdentity& identity);
