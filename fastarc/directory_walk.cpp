@@ -60,16 +60,18 @@ void folder_cannot_be_opened(const std::string& shown)
     fatal("Error opening source directory '%s' - aborted", shown.c_str());
 }
 
-// A name that restoring would refuse: with -C passed over, as a file that
-// cannot be opened would be; otherwise the run ends.
-void name_cannot_be_stored(NameFault fault, const std::string& shown)
+// False for a name that restoring would refuse: with -C it is passed over,
+// as a file that cannot be opened would be; otherwise the run ends.
+bool name_can_be_stored(const std::string& name, const std::string& shown)
 {
-    if (settings.continue_on_error) {
-        print_msg(4, "%s%s: %s '%s' - skipped\n", kClearLine, "tarvik", name_fault_text(fault), shown.c_str());
-        ++skipped_sources;
-        return;
-    }
-    fatal("%s '%s' - aborted", name_fault_text(fault), shown.c_str());
+    const NameFault fault = entry_name_fault(name, NameForm::OneStep);
+    if (fault == NameFault::None)
+        return true;
+    if (!settings.continue_on_error)
+        fatal("%s '%s' - aborted", name_fault_text(fault), shown.c_str());
+    print_msg(4, "%s%s: %s '%s' - skipped\n", kClearLine, "tarvik", name_fault_text(fault), shown.c_str());
+    ++skipped_sources;
+    return false;
 }
 
 // The folder name inside parent, open for the walk; -1 when it contributes
@@ -115,11 +117,8 @@ void walk_folder(int fd, const std::string& prefix, const std::string& pattern)
         if (settings.recurse && !platform::matchesWildcard(pattern, entry.name))
             continue;
         const std::string full = prefix + entry.name;
-        const NameFault fault = entry_name_fault(entry.name, NameForm::OneStep);
-        if (fault != NameFault::None) {
-            name_cannot_be_stored(fault, full);
+        if (!name_can_be_stored(entry.name, full))
             continue;
-        }
         using platform::EntryType;
         using platform::LinkTarget;
         const bool link = entry.type == EntryType::SymbolicLink;
@@ -145,11 +144,8 @@ void walk_folder(int fd, const std::string& prefix, const std::string& pattern)
         }
         if (entry.type != platform::EntryType::Directory)
             continue;
-        const NameFault fault = entry_name_fault(entry.name, NameForm::OneStep);
-        if (fault != NameFault::None) {
-            name_cannot_be_stored(fault, full);
+        if (!name_can_be_stored(entry.name, full))
             continue;
-        }
         write_dir_record(entry.name);
         print_msg(2, "%s%s%s\n", kClearLine, full.c_str(), "/");
         const int child = open_folder(fd, entry.name, full, false);
